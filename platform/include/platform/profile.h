@@ -1,0 +1,40 @@
+#pragma once
+// INI-style settings files, read and written the way both programs expect of
+// their settings: "[Section]" lines, then "Key=Value" lines. Section and key
+// names match without regard to case. Every call opens, reads (and writes) and
+// closes the file, so a change made by another program shows at the next call.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+/// Reads an integer. A missing file, section or key gives `defaultValue`;
+/// otherwise an optional sign and the leading digits are taken, and reading
+/// stops at the first other character, so "abc" gives 0 and "12x" gives 12.
+int GetProfileInt(const std::filesystem::path& file, std::string_view section,
+                  std::string_view key, int defaultValue);
+
+/// Reads a text into room of `bufferSize` bytes, the terminator included: at
+/// most bufferSize - 1 bytes come back, longer values are cut. Blanks around
+/// the value are dropped. A missing file, section or key gives `defaultValue`,
+/// cut the same way. A bufferSize of 0 gives the empty text.
+std::string GetProfileText(const std::filesystem::path& file, std::string_view section,
+                           std::string_view key, std::string_view defaultValue,
+                           std::size_t bufferSize);
+
+/// True when the key exists in the section of the file.
+bool HasProfileKey(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key);
+
+/// Writes a value. The file, its folder and the section are created when they
+/// are missing; an existing key's line is replaced, a new key is added at the
+/// end of its section; every other line of the file stays as it was. Writes a
+/// temporary file and renames it over the old one, so a failed write leaves the
+/// old file whole. False when the file cannot be written.
+bool WriteProfileText(const std::filesystem::path& file, std::string_view section,
+                      std::string_view key, std::string_view value);
+
+}  // namespace platform

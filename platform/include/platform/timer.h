@@ -1,0 +1,18 @@
+#pragma once
+// Periodic timers of a window, known by their identifiers.
+
+#include <cstdint>
+
+namespace platform {
+
+class Timers {
+public:
+    virtual ~Timers() = default;
+    /// Starts timer `id` with a period in milliseconds, or restarts it with the
+    /// new period when it runs already. False when the timer cannot be started.
+    virtual bool Start(int id, std::uint32_t periodMs) = 0;
+    /// Stops timer `id`; stopping a timer that does not run does nothing.
+    virtual void Stop(int id) = 0;
+};
+
+}  // namespace platform

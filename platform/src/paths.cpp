@@ -1,0 +1,41 @@
+#include "platform/paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+std::filesystem::path Home() {
+    const char* home = std::getenv("HOME");
+    return (home && *home) ? std::filesystem::path(home) : std::filesystem::path("/");
+}
+
+std::filesystem::path XdgFolder(const char* variable, const char* fallback,
+                                std::string_view program) {
+    const char* value = std::getenv(variable);
+    std::filesystem::path base =
+        (value && *value) ? std::filesystem::path(value) : Home() / fallback;
+    return base / std::string(program);
+}
+
+}  // namespace
+
+std::filesystem::path ConfigFolder(std::string_view program) {
+    return XdgFolder("XDG_CONFIG_HOME", ".config", program);
+}
+
+std::filesystem::path StateFolder(std::string_view program) {
+    return XdgFolder("XDG_STATE_HOME", ".local/state", program);
+}
+
+std::filesystem::path OwnProgramPath() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : path;
+}
+
+}  // namespace platform

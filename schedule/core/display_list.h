@@ -1,0 +1,53 @@
+#pragma once
+// The visible list of the main window as the run list sees it: display lines
+// at the same indices as the entry lines of hSort. The window implements it
+// with its list widget; VectorDisplayList keeps the lines in memory for tests
+// and for running without a window.
+
+#include <string>
+#include <vector>
+
+namespace schedule {
+
+class DisplayList {
+public:
+    virtual ~DisplayList() = default;
+    /// Inserts a line at `index`; an index equal to Count() appends.
+    virtual void InsertLine(int index, const std::string& text) = 0;
+    virtual void DeleteLine(int index) = 0;
+    /// Replaces every line at once (one pass, for a whole schedule).
+    virtual void SetLines(std::vector<std::string> lines) = 0;
+    virtual int Count() const = 0;
+    virtual std::string Line(int index) const = 0;
+    /// The selected row, or -1 when no row is selected.
+    virtual int Selection() const = 0;
+};
+
+class VectorDisplayList final : public DisplayList {
+public:
+    void InsertLine(int index, const std::string& text) override;
+    void DeleteLine(int index) override;
+    void SetLines(std::vector<std::string> lines) override;
+    int Count() const override { return static_cast<int>(m_lines.size()); }
+    std::string Line(int index) const override { return m_lines.at(static_cast<size_t>(index)); }
+    int Selection() const override { return m_selection; }
+
+    void Select(int index) { m_selection = index; }
+    const std::vector<std::string>& Lines() const { return m_lines; }
+
+private:
+    std::vector<std::string> m_lines;
+    int m_selection = -1;
+};
+
+/// Makes the date and time texts of display lines in the user's format.
+class DateTimeText {
+public:
+    virtual ~DateTimeText() = default;
+    /// month 1 to 12, day 1 to 31, year in full
+    virtual std::string FormatDateText(int month, int day, int year) const = 0;
+    /// hour 0 to 23, minute 0 to 59
+    virtual std::string FormatTimeText(int hour, int minute) const = 0;
+};
+
+}  // namespace schedule

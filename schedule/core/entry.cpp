@@ -1,0 +1,148 @@
+#include "schedule/core/entry.h"
+
+#include <limits>
+
+namespace schedule {
+namespace {
+
+bool IsFolderSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+/// A read position within one line; every read stops at the line's end.
+class LineReader {
+public:
+    explicit LineReader(std::string_view line) : m_line(line) {}
+
+    std::int32_t Number() {
+        std::int64_t value = 0;
+        while (m_pos < m_line.size() && m_line[m_pos] >= '0' && m_line[m_pos] <= '9') {
+            value = value * 10 + (m_line[m_pos] - '0');
+            if (value > std::numeric_limits<std::int32_t>::max())
+                value = std::numeric_limits<std::int32_t>::max();
+            ++m_pos;
+        }
+        return static_cast<std::int32_t>(value);
+    }
+
+    void SkipBlanks() {
+        while (m_pos < m_line.size() && m_line[m_pos] == ' ') ++m_pos;
+    }
+
+    char Letter(char missing) { return m_pos < m_line.size() ? m_line[m_pos++] : missing; }
+
+    /// The text up to the first occurrence of `mark`, stepping past the mark;
+    /// without one, the rest of the line (and `found` is false).
+    std::string_view UpTo(std::string_view mark, bool& found) {
+        const auto at = m_line.find(mark, m_pos);
+        found = at != std::string_view::npos;
+        const auto end = found ? at : m_line.size();
+        auto text = m_line.substr(m_pos, end - m_pos);
+        m_pos = found ? at + mark.size() : m_line.size();
+        return text;
+    }
+
+    std::size_t Position() const { return m_pos; }
+
+    std::string_view Rest() {
+        auto text = m_line.substr(m_pos);
+        m_pos = m_line.size();
+        return text;
+    }
+
+private:
+    std::string_view m_line;
+    std::size_t m_pos = 0;
+};
+
+}  // namespace
+
+std::string FormatEntryLine(const TimedEntry& entry) {
+    std::string line;
+    line.reserve(32 + entry.szCommand.size() + entry.szDirectory.size() +
+                 entry.szDescription.size());
+    // Times are written as unsigned decimals.
+    line += std::to_string(static_cast<std::uint32_t>(entry.tNextRun));
+    line += ' ';
+    line += std::to_string(static_cast<std::uint32_t>(entry.tEnd));
+    line += ' ';
+    line += entry.chFrequency;
+    line += ' ';
+    line += std::to_string(entry.wRunMode);
+    line += ' ';
+    line += entry.szCommand;
+    line += ' ';
+    line += kDirectoryMark;
+    line += entry.szDirectory;
+    line += " p";
+    line += entry.chPrint;
+    line += " d";
+    line += entry.szDescription;
+    return line;
+}
+
+TimedEntry ParseEntryLine(std::string_view line, LineForm form) {
+    TimedEntry entry;
+    LineReader reader(line);
+    entry.tNextRun = reader.Number();
+    reader.SkipBlanks();
+    entry.tEnd = reader.Number();
+    reader.SkipBlanks();
+    entry.chFrequency = reader.Letter('O');
+    reader.SkipBlanks();
+    entry.wRunMode = static_cast<std::uint16_t>(reader.Number() & 0xFFFF);
+    reader.SkipBlanks();
+    if (form == LineForm::Short) {
+        entry.szCommand = reader.Rest();
+        entry.szDescription.clear();
+        return entry;
+    }
+
+    bool found = false;
+    const char commandEnd[] = {' ', kDirectoryMark};
+    entry.szCommand = reader.UpTo(std::string_view(commandEnd, 2), found);
+    entry.chPrint = '0';
+    if (found) {
+        entry.szDirectory = reader.UpTo(" p", found);
+        if (found) {
+            // The description starts after the first "d" from the print flag on.
+            const auto flagAt = reader.Position();
+            entry.chPrint = reader.Letter('0');
+            const auto d = line.find('d', flagAt);
+            if (d != std::string_view::npos) entry.szDescription = line.substr(d + 1);
+        }
+    }
+    if (entry.szDescription.empty()) entry.szDescription = DescriptionFromCommand(entry.szCommand);
+    return entry;
+}
+
+std::string DescriptionFromCommand(std::string_view command) {
+    if (command.find(' ') != std::string_view::npos) return std::string(command);
+    std::size_t end = command.size();
+    const auto dot = command.rfind('.');
+    if (dot != std::string_view::npos && dot != 0) end = dot;
+    std::size_t start = 0;
+    for (std::size_t i = end; i > 0; --i) {
+        if (IsFolderSeparator(command[i - 1]) && i - 1 != 0) {
+            start = i;
+            break;
+        }
+    }
+    return std::string(command.substr(start, end - start));
+}
+
+void DefaultWorkingDirectory(std::string_view command, std::string& directory) {
+    if (!directory.empty()) return;
+    const auto program = command.substr(0, command.find(' '));
+    std::size_t separator = std::string_view::npos;
+    for (std::size_t i = program.size(); i > 0; --i) {
+        if (IsFolderSeparator(program[i - 1])) {
+            separator = i - 1;
+            break;
+        }
+    }
+    if (separator == std::string_view::npos) return;
+    std::string result(command.substr(0, separator + 1));
+    if (result.size() != 3 && result != "/") result.pop_back();
+    directory = result;
+}
+
+}  // namespace schedule

@@ -1,0 +1,58 @@
+#pragma once
+// The run list: every entry of the schedule while the program runs. hSort
+// keeps the entry lines sorted by next run time; the display list shows one
+// display line per entry at the same index; the current entry is the parsed
+// first line, the only entry the dispatcher looks at.
+//
+// Callers keep one rule: after adding a line, removing row 0 or emptying the
+// lists, call LoadHeadEntry before anything can open a box or dialog, because
+// timer ticks are served inside those and fire the current entry.
+
+#include <string>
+
+#include "platform/message_box.h"
+#include "schedule/core/display_list.h"
+#include "schedule/core/entry.h"
+#include "schedule/core/sorted_lines.h"
+
+namespace schedule {
+
+class RunList {
+public:
+    RunList(DisplayList& display, const DateTimeText& text, platform::MessageBoxes& boxes);
+
+    /// Inserts the entry's line into hSort at its sorted place and its display
+    /// line at the same index of the display list; gives that index. Does not
+    /// reload the current entry.
+    int AddEntry(const TimedEntry& entry);
+    /// Makes the current entry the parse of row 0, or "nothing due" (next run
+    /// 2147483647, end 0, other fields as they were) when hSort is empty.
+    void LoadHeadEntry();
+    /// Deletes row `index` from both lists. Does not reload the current entry.
+    void RemoveEntryAt(int index);
+    /// Makes every display line again from hSort, in one pass.
+    void RebuildDisplayList();
+
+    /// Inserts a line into hSort only, and gives its index (loading a file,
+    /// putting back an edited entry).
+    int AddSortedLine(std::string line) { return hSort.Add(std::move(line)); }
+    /// Empties hSort and the display list. Does not reload the current entry.
+    void Clear();
+
+    /// The display line of an entry: "<date> at <time> <description>".
+    std::string DisplayLine(const TimedEntry& entry) const;
+
+    const TimedEntry& CurrentEntry() const { return m_current; }
+    DisplayList& Display() { return m_display; }
+    const DisplayList& Display() const { return m_display; }
+
+    SortedLines hSort;
+
+private:
+    DisplayList& m_display;
+    const DateTimeText& m_text;
+    platform::MessageBoxes& m_boxes;
+    TimedEntry m_current;
+};
+
+}  // namespace schedule

@@ -1,0 +1,84 @@
+#include "schedule/core/run_list.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/schedule/core/run_list_fixture.h"
+
+using schedule::TimedEntry;
+using testing_support::EnvGuard;
+
+class RunListTest : public ::testing::Test, public RunListFixture {
+protected:
+    EnvGuard tz{"TZ", "UTC0"};
+};
+
+TEST_F(RunListTest, EmptyListMeansNothingDue) {
+    runList.LoadHeadEntry();
+    EXPECT_EQ(runList.CurrentEntry().tNextRun, 2147483647);
+    EXPECT_EQ(runList.CurrentEntry().tEnd, 0);
+}
+
+TEST_F(RunListTest, EarliestEntryBecomesHeadInBothLists) {
+    runList.AddEntry(Entry(835000061, 'O', 2082758399, "later"));
+    EXPECT_EQ(runList.AddEntry(Entry(835000001, 'O', 2082758399, "sooner")), 0);
+    runList.LoadHeadEntry();
+    EXPECT_EQ(runList.CurrentEntry().tNextRun, 835000001);
+    // 835000001 is 1996-06-17 08:26:41 UTC.
+    EXPECT_EQ(display.Lines(), (std::vector<std::string>{"06/17/96 at 08:26am sooner",
+                                                          "06/17/96 at 08:27am later"}));
+}
+
+// Ordering by text would put 999999999 after 1000000000; entries are ordered
+// by time first.
+TEST_F(RunListTest, OrdersByTimeAcrossDigitCounts) {
+    runList.AddEntry(Entry(1000000000));
+    runList.AddEntry(Entry(999999999));
+    runList.AddEntry(Entry(99));
+    EXPECT_EQ(Times(), (std::vector<std::int32_t>{99, 999999999, 1000000000}));
+}
+
+TEST_F(RunListTest, SameTimeOrdersByRestOfLineWithoutCase) {
+    runList.AddEntry({500, 900, 'D', 1, "b", "", '0', "x"});
+    runList.AddEntry({500, 800, 'D', 1, "z", "", '0', "x"});
+    runList.AddEntry({500, 900, 'D', 1, "A", "", '0', "x"});
+    std::vector<std::string> commands;
+    runList.hSort.ForEach([&](const std::string& line) {
+        commands.push_back(schedule::ParseEntryLine(line, schedule::LineForm::Full).szCommand);
+    });
+    EXPECT_EQ(commands, (std::vector<std::string>{"z", "A", "b"}));
+}
+
+TEST_F(RunListTest, RebuildShowsDerivedDescriptionAddDoesNot) {
+    runList.AddEntry(Entry(835000001));
+    EXPECT_EQ(display.Line(0), "06/17/96 at 08:26am ");
+    runList.RebuildDisplayList();
+    EXPECT_EQ(display.Line(0), "06/17/96 at 08:26am true");
+}
+
+TEST_F(RunListTest, RemoveKeepsListsInStep) {
+    for (int i = 0; i < 5; ++i) runList.AddEntry(Entry(1000 + i * 60, 'O', 2082758399, std::to_string(i)));
+    runList.RemoveEntryAt(3);
+    ASSERT_EQ(runList.hSort.Count(), 4);
+    ASSERT_EQ(display.Count(), 4);
+    EXPECT_EQ(Times(), (std::vector<std::int32_t>{1000, 1060, 1120, 1240}));
+    EXPECT_EQ(display.Line(3).back(), '4');
+    runList.RemoveEntryAt(0);
+    runList.LoadHeadEntry();
+    EXPECT_EQ(runList.CurrentEntry().tNextRun, 1060);
+}
+
+// Many lines across chunk boundaries stay sorted, and removal finds each row.
+TEST_F(RunListTest, LargeListStaysSorted) {
+    std::vector<std::int32_t> expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::int32_t t = (i * 7919) % 3000 + 100;
+        runList.AddSortedLine(schedule::FormatEntryLine(Entry(t)));
+        expected.push_back(t);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Times(), expected);
+    for (int i = 0; i < 1500; ++i) runList.RemoveEntryAt(i);  // every other row
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [](std::int32_t t) { return t % 2 == 0; }),
+                   expected.end());
+    EXPECT_EQ(Times(), expected);
+}
