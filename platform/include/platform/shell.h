@@ -1,0 +1,44 @@
+#pragma once
+// The shell: opens a program or document, or prints a document, the way the
+// desktop would, and tells which program opens a file. Results are the old
+// shell's numbers, which the programs' messages are keyed on: above 32 is
+// success; 0 to 32 are failures (2 file not found, 3 path not found, 5 access
+// denied, 8 out of memory, 11 invalid executable, 31 nothing associated ...).
+
+#include <string>
+
+#include "platform/window.h"
+
+namespace platform {
+
+enum class ShellVerb { Open, Print };
+
+/// Results of the shell that callers test for by number.
+inline constexpr int kShellSuccess = 42;  ///< any value above 32 is success
+inline constexpr int kShellFileNotFound = 2;
+inline constexpr int kShellPathNotFound = 3;
+inline constexpr int kShellAccessDenied = 5;
+inline constexpr int kShellOutOfMemory = 8;
+inline constexpr int kShellBadFormat = 11;
+inline constexpr int kShellNoAssociation = 31;
+inline constexpr int kShellFailed = 32;  ///< "Error Launching Program"
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    /// Opens or prints `file` with `parameters` in `directory` (empty: the
+    /// current folder) and the show command `showCommand`. Does not wait for
+    /// the started program. Never reports success for a start or a print that
+    /// did not happen.
+    virtual int Execute(WindowHandle owner, ShellVerb verb, const std::string& file,
+                        const std::string& parameters, const std::string& directory,
+                        int showCommand) = 0;
+    /// The program that opens `file` (looked up from `directory` when
+    /// relative): the file itself for a program, the associated application's
+    /// program for a document. Gives a result as Execute does and fills
+    /// `program` on success.
+    virtual int FindExecutable(const std::string& file, const std::string& directory,
+                               std::string& program) = 0;
+};
+
+}  // namespace platform
