@@ -91,7 +91,7 @@ int GetProfileInt(const std::filesystem::path& file, std::string_view section,
     long long number = 0;
     for (char c : text) {
         if (c < '0' || c > '9') break;
-        number = std::min<long long>(number * 10 + (c - '0'), 1LL << 32);
+        number = std::min<long long>(number * 10 + (c - '0'), 0xFFFFFFFFLL);
     }
     if (negative) number = -number;
     // Wraps to 32 bits, as the value is handed on as a 32-bit word.

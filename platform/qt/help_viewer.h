@@ -1,0 +1,47 @@
+#pragma once
+// The programs' help: a window of our own over a help file that ships with
+// the program. A help file is HTML; every <a name="..."> in it is a keyword
+// that the search can find and show. The window offers the contents (the top
+// of the file), a keyword search, and a page on how to use help.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QTextBrowser;
+
+namespace platform {
+
+class HelpViewer {
+public:
+    /// `programName` goes into the window title: "<programName> Help".
+    explicit HelpViewer(QString programName);
+    ~HelpViewer();
+
+    /// Shows the top of the help file.
+    void ShowContents(const QString& helpFile);
+    /// Opens the search: keywords that begin with `partialKey` (all of them for
+    /// the empty text); a keyword that matches exactly is shown at once.
+    void ShowSearch(const QString& helpFile, const QString& partialKey);
+    /// Shows the page on how to use help.
+    void ShowHowToUse();
+    /// Closes the help window if it is open.
+    void Quit();
+
+    /// The keywords of a help file, in the order they appear.
+    static QStringList Keywords(const QString& helpFile);
+    /// The open help window, or null.
+    QWidget* Window() const;
+
+private:
+    void Load(const QString& helpFile);
+    void ShowKeyword(const QString& keyword);
+
+    QString m_programName;
+    QString m_loadedFile;
+    QPointer<QDialog> m_window;
+    QTextBrowser* m_browser = nullptr;
+};
+
+}  // namespace platform

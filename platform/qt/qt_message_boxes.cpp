@@ -1,0 +1,98 @@
+#include "platform/qt/qt_message_boxes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+bool g_withoutDisplay = false;
+
+QMessageBox::Icon ToQt(MbIcon icon) {
+    switch (icon) {
+        case MbIcon::None: return QMessageBox::NoIcon;
+        case MbIcon::Information: return QMessageBox::Information;
+        case MbIcon::Warning: return QMessageBox::Warning;
+        case MbIcon::Error: return QMessageBox::Critical;
+        case MbIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+struct ButtonSet {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+    QMessageBox::StandardButton escapeButton;
+};
+
+ButtonSet ToQt(MbButtons buttons) {
+    switch (buttons) {
+        case MbButtons::Ok: return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+        case MbButtons::OkCancel:
+            return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel};
+        case MbButtons::YesNo:
+            return {QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::No};
+        case MbButtons::YesNoCancel:
+            return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+                    QMessageBox::Cancel};
+    }
+    return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+}
+
+MbResult FromQt(int button) {
+    switch (button) {
+        case QMessageBox::Ok: return MbResult::Ok;
+        case QMessageBox::Yes: return MbResult::Yes;
+        case QMessageBox::No: return MbResult::No;
+        default: return MbResult::Cancel;
+    }
+}
+
+}  // namespace
+
+MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
+    if (g_withoutDisplay) {
+        std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+        return DefaultButton(request.buttons);
+    }
+    auto* owner = static_cast<QWidget*>(request.owner);
+    const ButtonSet set = ToQt(request.buttons);
+    // A box without an owner of its own still blocks the whole program, as the
+    // program's one window would be disabled while it is open.
+    QMessageBox box(ToQt(request.icon), QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), set.buttons, owner);
+    if (request.caption.empty()) box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setDefaultButton(set.defaultButton);
+    box.setEscapeButton(set.escapeButton);
+    box.setWindowModality(request.modality == MbModality::Application && owner
+                              ? Qt::WindowModal
+                              : Qt::ApplicationModal);
+    if (request.modality == MbModality::System)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.setObjectName("messageBox");
+    return FromQt(box.exec());
+}
+
+void QtMessageBoxes::Beep() { QApplication::beep(); }
+
+bool UseOffscreenWhenNoDisplay(const char* program) {
+    const char* platformName = std::getenv("QT_QPA_PLATFORM");
+    if (platformName && *platformName) return false;  // chosen by the user or a test
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) return false;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::fprintf(stderr, "%s: no display found; running without a window (messages go here)\n",
+                 program);
+    g_withoutDisplay = true;
+    return true;
+}
+
+bool RunningWithoutDisplay() { return g_withoutDisplay; }
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+// Schedule files: a "Version=4.0" header and one entry line per entry, CR LF
+// after each line; files without the header hold the older short lines. This
+// also keeps the open file's name, the changed flag and the window title.
+
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/wait_cursor.h"
+#include "platform/window.h"
+#include "schedule/core/run_list.h"
+
+namespace schedule {
+
+/// Where the main window's title goes.
+class WindowTitle {
+public:
+    virtual ~WindowTitle() = default;
+    virtual void SetTitle(const std::string& title) = 0;
+};
+
+class ScheduleFile {
+public:
+    ScheduleFile(RunList& runList, const platform::Clock& clock, platform::MessageBoxes& boxes,
+                 platform::Cursors& cursors, WindowTitle& title);
+
+    /// Reads the version text (string 20000, "4.0") once at start-up.
+    void ReadVersion();
+
+    /// Reads the file `name` (already put into szFileName by the caller) into
+    /// hSort: entries over are dropped, past times brought forward. The
+    /// caller then calls RebuildDisplayList and LoadHeadEntry. False, after
+    /// "|name| not found.", when the file cannot be opened; the lists and the
+    /// title are then as they were. bChanged is cleared either way.
+    bool LoadScheduleFile(const std::string& name);
+
+    /// Writes hSort to szFileName. False, after "Cannot write to <name>.",
+    /// when the file cannot be written; the old file is then left whole.
+    bool SaveScheduleFile(platform::WindowHandle owner);
+
+    /// Sets the title "Schedule - [<szFileName>]".
+    void UpdateWindowTitle();
+
+    std::string szFileName;
+    bool bChanged = false;
+    std::string szVersion;
+
+private:
+    RunList& m_runList;
+    const platform::Clock& m_clock;
+    platform::MessageBoxes& m_boxes;
+    platform::Cursors& m_cursors;
+    WindowTitle& m_title;
+};
+
+}  // namespace schedule
