@@ -17,8 +17,8 @@ enum class MbModality { Application, Task, System };
 enum class MbResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 struct MessageBoxRequest {
-    std::string text;
-    std::string caption;  ///< empty: the platform's default title
+    std::string text{};
+    std::string caption{};  ///< empty: the platform's default title
     MbButtons buttons = MbButtons::Ok;
     MbIcon icon = MbIcon::None;
     MbModality modality = MbModality::Application;

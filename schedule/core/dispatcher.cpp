@@ -1,0 +1,87 @@
+#include "schedule/core/dispatcher.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "schedule/core/recurrence.h"
+
+namespace schedule {
+namespace {
+
+constexpr std::uint32_t kShortestPeriodMs = 10;
+constexpr std::uint32_t kLongestPeriodMs = std::numeric_limits<std::int32_t>::max();
+
+/// Holds off ticks for as long as it lives.
+class Guard {
+public:
+    explicit Guard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Guard() { m_flag = false; }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+}  // namespace
+
+std::uint32_t CheckPeriodMs(std::uint32_t time) {
+    const std::uint64_t period = static_cast<std::uint64_t>(time) * 10;
+    return static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(period, kShortestPeriodMs, kLongestPeriodMs));
+}
+
+Dispatcher::Dispatcher(RunList& runList, Launcher& launcher, const platform::Clock& clock,
+                       platform::Timers& timers, platform::MessageBoxes& boxes,
+                       std::function<std::uint32_t()> readTime, std::function<void()> quit)
+    : m_runList(runList),
+      m_launcher(launcher),
+      m_clock(clock),
+      m_timers(timers),
+      m_boxes(boxes),
+      m_readTime(std::move(readTime)),
+      m_quit(std::move(quit)) {}
+
+void Dispatcher::FireDueEntries(platform::WindowHandle mainWindow) {
+    if (m_launching) return;  // row 0 is still the entry being launched
+    const std::int64_t now = m_clock.Now();
+    while (m_runList.CurrentEntry().tNextRun <= now) {
+        const char chPrint = m_runList.CurrentEntry().chPrint;
+        LaunchOutcome outcome;
+        {
+            Guard guard(m_launching);
+            outcome = m_launcher.LaunchEntry(mainWindow, m_runList.CurrentEntry());
+        }
+        m_runList.RemoveEntryAt(0);
+        if (LaunchSucceeded(outcome.result)) {
+            RebookAfterRun(m_runList);
+            m_runList.LoadHeadEntry();
+            continue;
+        }
+        // The lists are consistent before the box opens: ticks go on meanwhile.
+        m_runList.LoadHeadEntry();
+        const auto message = LaunchErrorText(outcome.result, outcome.program, chPrint);
+        m_boxes.Show({.text = message.text,
+                      .caption = message.caption,
+                      .buttons = platform::MbButtons::Ok,
+                      .icon = platform::MbIcon::Error,
+                      .modality = platform::MbModality::Application,
+                      .owner = mainWindow});
+    }
+}
+
+bool Dispatcher::StartCheckTimer(platform::WindowHandle mainWindow) {
+    if (m_timers.Start(kCheckTimerId, CheckPeriodMs(m_readTime()))) return true;
+    m_boxes.Show({.text = "Maximum Timers Exceeded.  Terminating Application.",
+                  .caption = "SCHEDULE.EXE",
+                  .buttons = platform::MbButtons::Ok,
+                  .icon = platform::MbIcon::Warning,
+                  .modality = platform::MbModality::Task,
+                  .owner = mainWindow});
+    m_quit();
+    return false;
+}
+
+void Dispatcher::StopCheckTimer() { m_timers.Stop(kCheckTimerId); }
+
+}  // namespace schedule
