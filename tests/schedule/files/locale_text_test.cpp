@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/profile.h"
 #include "tests/support/temp_folder.h"
 
@@ -128,12 +130,19 @@ TEST(IntlFromFormatsTest, DerivesFromLocaleFormats) {
     EXPECT_EQ(iso.iTLZero, 0);
 }
 
-// The user's real locale, where the system has one; the C locale and missing
-// locales give no preference.
+// The user's real locale, built for the test from the system's locale
+// sources into a private folder (LOCPATH); the C locale gives no preference.
 TEST_F(LocaleTextTest, UsesTheUserLocaleWhenWinIniIsSilent) {
     EXPECT_FALSE(schedule::IntlFromUserLocale().iDate.has_value());
+    const auto locales = dir / "locales";
+    std::filesystem::create_directories(locales);
+    const std::string build = "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() +
+                              " >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+    EnvGuard locpath("LOCPATH", locales.string());
     EnvGuard lang("LC_ALL", "de_DE.UTF-8");
-    if (!schedule::IntlFromUserLocale().iDate) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    ASSERT_TRUE(schedule::IntlFromUserLocale().iDate.has_value());
     EXPECT_EQ(text.FormatDateText(7, 4, 1996), "04.07.1996");
     EXPECT_EQ(text.FormatTimeText(9, 5), "09:05");
+    EXPECT_EQ(text.FormatTimeText(17, 45), "17:45");
 }

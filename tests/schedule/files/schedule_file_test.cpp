@@ -1,0 +1,182 @@
+#include "schedule/files/schedule_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "tests/schedule/core/run_list_fixture.h"
+
+using schedule::LineForm;
+using schedule::ParseEntryLine;
+using schedule::TimedEntry;
+using testing_support::EnvGuard;
+using testing_support::ReadFile;
+
+namespace {
+
+const std::string kMark(1, schedule::kDirectoryMark);
+
+class RecordedTitle final : public schedule::WindowTitle {
+public:
+    void SetTitle(const std::string& title) override { titles.push_back(title); }
+    std::vector<std::string> titles;
+};
+
+}  // namespace
+
+class ScheduleFileTest : public ::testing::Test, public RunListFixture {
+protected:
+    EnvGuard tz{"TZ", "UTC0"};
+    platform::SetClock clock{1000000000};
+    platform::NoCursors cursors;
+    RecordedTitle title;
+    schedule::ScheduleFile file{runList, clock, boxes, cursors, title};
+
+    void SetUp() override { file.ReadVersion(); }
+
+    bool Load(const std::string& name, const std::string& bytes) {
+        file.szFileName = (dir / name).string();
+        dir.Write(name, bytes);
+        return file.LoadScheduleFile(file.szFileName);
+    }
+    std::vector<TimedEntry> Entries() const {
+        std::vector<TimedEntry> entries;
+        runList.hSort.ForEach([&](const std::string& line) {
+            entries.push_back(ParseEntryLine(line, LineForm::Full));
+        });
+        return entries;
+    }
+};
+
+TEST_F(ScheduleFileTest, EmptyScheduleSavesHeaderAlone) {
+    file.szFileName = (dir / "empty.plx").string();
+    ASSERT_TRUE(file.SaveScheduleFile(nullptr));
+    EXPECT_EQ(ReadFile(file.szFileName), "Version=4.0\r\n");
+    EXPECT_EQ(title.titles.back(), "Schedule - [" + file.szFileName + "]");
+}
+
+TEST_F(ScheduleFileTest, SavedScheduleLoadsBackTheSame) {
+    const std::string longCommand = "/bin/echo " + std::string(600, 'x');  // beyond the old limits
+    runList.AddEntry({1000000120, 2082758399, 'D', 2, "/bin/true", "/tmp", '1', "Second"});
+    runList.AddEntry({1000000060, 2082758399, 'H', 1, longCommand, "", '0', "First"});
+    file.szFileName = (dir / "two.plx").string();
+    file.bChanged = true;
+    ASSERT_TRUE(file.SaveScheduleFile(nullptr));
+    EXPECT_FALSE(file.bChanged);
+    const auto saved = ReadFile(file.szFileName);
+    EXPECT_EQ(saved, "Version=4.0\r\n" + schedule::FormatEntryLine(Entries()[0]) + "\r\n" +
+                         schedule::FormatEntryLine(Entries()[1]) + "\r\n");
+
+    const auto before = Entries();
+    runList.Clear();
+    ASSERT_TRUE(file.LoadScheduleFile(file.szFileName));
+    EXPECT_EQ(Entries(), before);
+    EXPECT_EQ(Entries()[0].szCommand, longCommand);
+    EXPECT_EQ(display.Count(), 0) << "the caller rebuilds the display list";
+}
+
+TEST_F(ScheduleFileTest, HeaderDecidesTheLineForm) {
+    const std::string full = "1000000060 2082758399 D 1 /bin/true " + kMark + "/tmp p0 dFull";
+    ASSERT_TRUE(Load("caps.plx", "VERSION=4.0\r\n" + full + "\r\n"));
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0].szDescription, "Full");
+
+    // Another version: every line, the first one too, is a short line.
+    ASSERT_TRUE(Load("old.plx",
+                     "Version=3.0\r\n1000000060 2082758399 D 1 C:\\WIN\\CALC.EXE\r\n"
+                     "1000000070 2082758399 D 1 C:\\CALC.EXE\r\n1000000080 2082758399 D 1 CALC.EXE\r\n"));
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].szDirectory, "C:\\WIN");
+    EXPECT_EQ(entries[1].szDirectory, "C:\\");
+    EXPECT_EQ(entries[2].szDirectory, "");
+    EXPECT_EQ(entries[0].chPrint, '0');
+    EXPECT_EQ(entries[0].szDescription, "CALC") << "stored empty, derived when read";
+    EXPECT_EQ(runList.hSort.At(0).substr(runList.hSort.At(0).size() - 2), " d");
+}
+
+TEST_F(ScheduleFileTest, LineEndsOfEveryKind) {
+    const std::string a = "1000000060 2082758399 D 1 /bin/a " + kMark + " p0 dA";
+    const std::string b = "1000000120 2082758399 D 1 /bin/b " + kMark + " p0 dB";
+    const std::string variants[] = {
+        "Version=4.0\r\n" + a + "\r\n" + b + "\r\n",
+        "Version=4.0\n" + a + "\n" + b + "\n",
+        "Version=4.0\r" + a + "\r" + b + "\r",
+        "Version=4.0\r\n\r\n" + a + "\n\n\n" + b + "\r\n\r\n",
+        "Version=4.0\r\n" + a + "\r\n" + b,  // the last line without its end is kept
+    };
+    for (const auto& bytes : variants) {
+        ASSERT_TRUE(Load("ends.plx", bytes));
+        ASSERT_EQ(Entries().size(), 2u) << bytes;
+        EXPECT_EQ(Entries()[1].szDescription, "B");
+    }
+}
+
+TEST_F(ScheduleFileTest, FilesWithoutAnyLineEnd) {
+    ASSERT_TRUE(Load("empty.plx", ""));
+    EXPECT_EQ(runList.hSort.Count(), 0);
+    ASSERT_TRUE(Load("header.plx", "Version=4.0"));
+    EXPECT_EQ(runList.hSort.Count(), 0);
+    ASSERT_TRUE(Load("one.plx", "1000000060 2082758399 D 1 /bin/true"));
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0].szCommand, "/bin/true");
+}
+
+TEST_F(ScheduleFileTest, PastEntriesAreBookedOnLoad) {
+    file.bChanged = true;
+    ASSERT_TRUE(Load("past.plx", "Version=4.0\r\n"
+                                 "999999000 2082758399 O 1 /bin/once " + kMark + " p0 d\r\n"
+                                 "999999000 999999999 D 1 /bin/over " + kMark + " p0 d\r\n"
+                                 "999999940 2082758399 M 1 /bin/minute " + kMark + " p0 d\r\n"));
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(Entries()[0].tNextRun, 1000000000 + 60 - 0) << "next whole minute after the load";
+    EXPECT_FALSE(file.bChanged);
+}
+
+TEST_F(ScheduleFileTest, MissingFileKeepsTheSchedule) {
+    runList.AddEntry(Entry(1000000060));
+    file.bChanged = true;
+    const std::string name = (dir / "\"quoted.plx\"").string();
+    EXPECT_FALSE(file.LoadScheduleFile(name));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "|" + name + "| not found.");
+    EXPECT_EQ(boxes.shown[0].caption, "Warning");
+    EXPECT_EQ(boxes.shown[0].modality, platform::MbModality::Task);
+    EXPECT_EQ(runList.hSort.Count(), 1);
+    EXPECT_EQ(display.Count(), 1);
+    EXPECT_FALSE(file.bChanged);
+    EXPECT_TRUE(title.titles.empty());
+    EXPECT_FALSE(file.LoadScheduleFile(dir.Path().string())) << "a folder is no schedule";
+}
+
+TEST_F(ScheduleFileTest, FailedSaveReportsAndKeepsState) {
+    file.szFileName = (dir / "no-such-folder" / "x.plx").string();
+    file.bChanged = true;
+    EXPECT_FALSE(file.SaveScheduleFile(nullptr));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Cannot write to " + file.szFileName + ".");
+    EXPECT_EQ(boxes.shown[0].caption, "");
+    EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::Warning);
+    EXPECT_TRUE(file.bChanged);
+}
+
+// A save that fails half-way (here: the file-size limit is reached) leaves
+// the file that was there whole.
+TEST_F(ScheduleFileTest, SaveThatFailsHalfWayKeepsTheOldFile) {
+    file.szFileName = dir.Write("keep.plx", "Version=4.0\r\nold\r\n").string();
+    for (int i = 0; i < 50; ++i) runList.AddEntry(Entry(1000000060 + i));
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = file.SaveScheduleFile(nullptr);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(file.szFileName), "Version=4.0\r\nold\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "no temporary file left behind";
+}
