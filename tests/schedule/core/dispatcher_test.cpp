@@ -1,0 +1,148 @@
+#include "schedule/core/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/schedule/core/run_list_fixture.h"
+#include "tests/support/fake_shell.h"
+
+using platform::MbResult;
+using schedule::CheckPeriodMs;
+using schedule::TimedEntry;
+using testing_support::EnvGuard;
+using testing_support::FakeShell;
+using testing_support::FakeTimers;
+
+class DispatcherTest : public ::testing::Test, public RunListFixture {
+protected:
+    EnvGuard tz{"TZ", "UTC0"};
+    platform::SetClock clock{1000000000};
+    FakeShell shell;
+    FakeTimers timers;
+    platform::NoCursors cursors;
+    schedule::Launcher launcher{shell, boxes, cursors};
+    std::uint32_t time = 100;
+    int quits = 0;
+    schedule::Dispatcher dispatcher{runList, launcher, clock, timers, boxes,
+                                    [this] { return time; }, [this] { ++quits; }};
+
+    void Add(std::int32_t next, char letter, std::string command, char print = '0') {
+        runList.AddEntry({next, 2082758399, letter, 1, std::move(command), "", print, ""});
+        runList.LoadHeadEntry();
+    }
+    void Tick() { dispatcher.FireDueEntries(nullptr); }
+};
+
+TEST_F(DispatcherTest, NothingDueNothingFires) {
+    runList.LoadHeadEntry();
+    Tick();
+    Add(1000000001, 'O', "/bin/later");
+    Tick();
+    EXPECT_TRUE(shell.calls.empty());
+    EXPECT_EQ(runList.hSort.Count(), 1);
+}
+
+TEST_F(DispatcherTest, DueEntriesFireInOrderAndAreBookedAgain) {
+    Add(1000000000, 'D', "/bin/daily");
+    Add(1000000000, 'O', "/bin/once");  // the same second: ordered by the rest of the line
+    Add(999999990, 'H', "/bin/zero");
+    Tick();
+    EXPECT_EQ(shell.Files(), (std::vector<std::string>{"/bin/zero", "/bin/daily", "/bin/once"}));
+    EXPECT_EQ(Times(), (std::vector<std::int32_t>{999999990 + 3600, 1000000000 + 86400}));
+    EXPECT_EQ(runList.CurrentEntry().tNextRun, 999999990 + 3600);
+    EXPECT_EQ(display.Count(), 2);
+    EXPECT_FALSE(shell.calls[0].verb == platform::ShellVerb::Print);
+}
+
+TEST_F(DispatcherTest, OverdueEveryMinuteCatchesUpInOneTick) {
+    Add(1000000000 - 300, 'M', "/bin/minute");
+    Tick();
+    EXPECT_EQ(shell.calls.size(), 6u);
+    EXPECT_EQ(Times(), std::vector<std::int32_t>{1000000060});
+}
+
+TEST_F(DispatcherTest, FailedEntryIsDroppedAfterTheHeadIsReloaded) {
+    shell.results["/bin/missing"] = platform::kShellFileNotFound;
+    Add(1000000000, 'D', "/bin/missing");
+    Add(1000000005, 'O', "/bin/behind");
+    Add(1000000100, 'O', "/bin/later");
+    std::vector<std::int32_t> headWhileOpen;
+    boxes.whileOpen = [&](const platform::MessageBoxRequest&) {
+        headWhileOpen.push_back(runList.CurrentEntry().tNextRun);
+        EXPECT_EQ(display.Count(), runList.hSort.Count());
+    };
+    clock.Set(1000000010);
+    Tick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "File not found");
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_EQ(headWhileOpen, std::vector<std::int32_t>{1000000005});
+    EXPECT_EQ(shell.Files(), (std::vector<std::string>{"/bin/missing", "/bin/behind"}));
+    EXPECT_EQ(Times(), std::vector<std::int32_t>{1000000100});
+}
+
+TEST_F(DispatcherTest, CaptionFollowsTheEntryThatFailed) {
+    Add(1000000000, 'O', "/docs/letter.txt", '1');
+    shell.results["/docs/letter.txt"] = platform::kShellNoAssociation;
+    Add(1000000001, 'O', "/bin/opens");
+    clock.Set(1000000001);
+    Tick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Unable to Print");
+    EXPECT_EQ(shell.calls[0].verb, platform::ShellVerb::Print);
+}
+
+// A tick served while the launch itself shows a box (unbalanced quotes) must
+// not launch the same entry again.
+TEST_F(DispatcherTest, TickDuringALaunchIsHeldOff) {
+    Add(1000000000, 'O', "\"/bin/unbalanced");
+    boxes.whileOpen = [&](const platform::MessageBoxRequest& box) {
+        if (box.text == "Unbalanced quotes in run line") Tick();
+    };
+    Tick();
+    EXPECT_EQ(shell.calls.size(), 1u);
+    EXPECT_EQ(runList.hSort.Count(), 0);
+}
+
+// Ticks served inside the dispatcher's own failure box fire what is due.
+TEST_F(DispatcherTest, TickInsideTheFailureBoxFiresTheNextEntry) {
+    shell.results["/bin/fails"] = platform::kShellFailed;
+    Add(1000000000, 'O', "/bin/fails");
+    Add(1000000003, 'O', "/bin/next");
+    boxes.whileOpen = [&](const platform::MessageBoxRequest&) {
+        clock.Set(1000000003);
+        Tick();
+    };
+    Tick();
+    EXPECT_EQ(boxes.shown[0].text, "Error Launching Program");
+    EXPECT_EQ(shell.Files(), (std::vector<std::string>{"/bin/fails", "/bin/next"}));
+    EXPECT_EQ(runList.hSort.Count(), 0);
+}
+
+TEST_F(DispatcherTest, CheckTimerPeriodIsReadAtEveryStart) {
+    ASSERT_TRUE(dispatcher.StartCheckTimer());
+    EXPECT_EQ(timers.running.at(schedule::kCheckTimerId), 1000u);
+    time = 5;
+    dispatcher.StartCheckTimer();
+    EXPECT_EQ(timers.running.at(schedule::kCheckTimerId), 50u);
+    dispatcher.StopCheckTimer();
+    EXPECT_TRUE(timers.running.empty());
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(DispatcherTest, TimerThatCannotStartEndsTheProgram) {
+    timers.failStart = true;
+    EXPECT_FALSE(dispatcher.StartCheckTimer());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Maximum Timers Exceeded.  Terminating Application.");
+    EXPECT_EQ(boxes.shown[0].caption, "SCHEDULE.EXE");
+    EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::Warning);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST(CheckPeriod, Bounds) {
+    EXPECT_EQ(CheckPeriodMs(100), 1000u);
+    EXPECT_EQ(CheckPeriodMs(5), 50u);
+    EXPECT_EQ(CheckPeriodMs(0), 10u);  // the shortest period
+    EXPECT_EQ(CheckPeriodMs(1), 10u);
+    EXPECT_EQ(CheckPeriodMs(4000000000u), 2147483647u);  // clamped to the timer's range
+}

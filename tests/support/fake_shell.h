@@ -1,0 +1,57 @@
+#pragma once
+// Fakes of the shell and timers for tests of the logic: they record what was
+// asked and answer from tables.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/shell.h"
+#include "platform/timer.h"
+
+namespace testing_support {
+
+class FakeShell final : public platform::Shell {
+public:
+    struct Call {
+        platform::ShellVerb verb;
+        std::string file, parameters, directory;
+        int showCommand;
+    };
+    int Execute(platform::WindowHandle, platform::ShellVerb verb, const std::string& file,
+                const std::string& parameters, const std::string& directory,
+                int showCommand) override {
+        calls.push_back({verb, file, parameters, directory, showCommand});
+        auto it = results.find(file);
+        return it == results.end() ? platform::kShellSuccess : it->second;
+    }
+    int FindExecutable(const std::string& file, const std::string&, std::string& program) override {
+        auto it = results.find(file);
+        if (it != results.end() && it->second <= 32) return it->second;
+        program = file;
+        return platform::kShellSuccess;
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> files;
+        for (const auto& call : calls) files.push_back(call.file);
+        return files;
+    }
+
+    std::vector<Call> calls;
+    std::map<std::string, int> results;  ///< by file; success when absent
+};
+
+class FakeTimers final : public platform::Timers {
+public:
+    bool Start(int id, std::uint32_t periodMs) override {
+        if (failStart) return false;
+        running[id] = periodMs;
+        return true;
+    }
+    void Stop(int id) override { running.erase(id); }
+
+    std::map<int, std::uint32_t> running;
+    bool failStart = false;
+};
+
+}  // namespace testing_support
