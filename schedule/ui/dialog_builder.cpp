@@ -1,0 +1,314 @@
+#include "schedule/ui/dialog_builder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMetaMethod>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace schedule::ui {
+
+using resources::ControlKind;
+using resources::ControlTemplate;
+
+namespace {
+
+QFont DialogFont(const resources::DialogTemplate& dialogTemplate) {
+    // The system font is the desktop's default font, size and all: the old
+    // system font came in one size only.
+    if (dialogTemplate.fontName == "System" || dialogTemplate.fontName.empty())
+        return QApplication::font();
+    QFont font(QString::fromUtf8(dialogTemplate.fontName.data(),
+                                 static_cast<qsizetype>(dialogTemplate.fontName.size())));
+    if (dialogTemplate.fontPoints > 0) font.setPointSize(dialogTemplate.fontPoints);
+    return font;
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Static:
+        case ControlKind::GroupBox:
+        case ControlKind::Icon:
+        case ControlKind::ArrowPair:
+            return false;
+        case ControlKind::Edit:
+        case ControlKind::PushButton:
+        case ControlKind::DefaultButton:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+        case ControlKind::ComboList:
+        case ControlKind::ListBox:
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+DialogUnits::DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_cx = (width / 26 + 1) / 2;
+    m_cy = metrics.height();
+}
+
+QRect DialogUnits::Rect(int x, int y, int width, int height) const {
+    return {X(x), Y(y), X(width), Y(height)};
+}
+
+ArrowPair::ArrowPair(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const int step : {+1, -1}) {
+        auto* button = new QToolButton(this);
+        button->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        button->setObjectName(step > 0 ? "up" : "down");
+        connect(button, &QToolButton::clicked, this, [this, step] { emit stepped(step); });
+        layout->addWidget(button);
+    }
+}
+
+IconArea::IconArea(QWidget* parent) : QWidget(parent) {}
+
+void IconArea::SetIcon(const QIcon& icon) {
+    m_icon = icon;
+    m_filled = false;
+    update();
+}
+
+void IconArea::SetPreview(const QIcon& icon) {
+    m_icon = icon;
+    m_filled = true;
+    update();
+}
+
+void IconArea::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_filled) painter.fillRect(rect(), palette().color(QPalette::Base));
+    if (!m_icon.isNull()) m_icon.paint(&painter, QRect(0, 0, kIconSize, kIconSize));
+}
+
+void GroupRadioButton::nextCheckState() {
+    // As an automatic radio button: a click never clears the button itself.
+    setChecked(true);
+    for (auto* other : m_group)
+        if (other != this) other->setChecked(false);
+}
+
+QString WithoutMnemonic(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        plain += text[i];
+    }
+    return plain;
+}
+
+TemplateDialog::TemplateDialog(const resources::DialogTemplate& dialogTemplate, QWidget* owner,
+                               IconLookup icons)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_template(dialogTemplate),
+      m_units(DialogFont(dialogTemplate)) {
+    setFont(DialogFont(dialogTemplate));
+    setObjectName(ToQString(dialogTemplate.name));
+    setWindowTitle(ToQString(dialogTemplate.caption));
+    setFixedSize(m_units.X(dialogTemplate.width), m_units.Y(dialogTemplate.height));
+    for (const auto& control : dialogTemplate.controls) {
+        QWidget* widget = MakeControl(control, icons);
+        Place(widget, control);
+        if (control.style & resources::kDisabled) widget->setEnabled(false);
+        widget->setObjectName(QStringLiteral("id%1").arg(control.id));
+        if (control.id != -1) m_controls.emplace(control.id, widget);
+        m_inOrder.push_back(widget);
+    }
+    LinkLabels();
+    GroupRadioButtons();
+    OrderTabs();
+    PlaceOnOwner(owner);
+}
+
+QWidget* TemplateDialog::MakeControl(const ControlTemplate& control, const IconLookup& icons) {
+    const QString text = ToQString(control.text);
+    const int id = control.id;
+    switch (control.kind) {
+        case ControlKind::Static: {
+            auto* label = new QLabel(text, this);
+            label->setAlignment(
+                (control.style & resources::kCentre ? Qt::AlignHCenter : Qt::AlignLeft) |
+                Qt::AlignTop);
+            // Text wraps where the template leaves room for more than a line.
+            label->setWordWrap(control.height >= 16);
+            return label;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(this);
+            edit->setFrame(control.style & resources::kBorder);
+            connect(edit, &QLineEdit::textChanged, this, [this, id] { Command(id); });
+            return edit;
+        }
+        case ControlKind::PushButton:
+        case ControlKind::DefaultButton: {
+            auto* button = new QPushButton(text, this);
+            button->setDefault(control.kind == ControlKind::DefaultButton);
+            connect(button, &QPushButton::clicked, this, [this, id] { Command(id); });
+            return button;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text, this);
+            connect(box, &QCheckBox::clicked, this, [this, id] { Command(id); });
+            return box;
+        }
+        case ControlKind::RadioButton: {
+            auto* radio = new GroupRadioButton(text, this);
+            radio->setAutoExclusive(false);
+            connect(radio, &QRadioButton::clicked, this, [this, id] { Command(id); });
+            return radio;
+        }
+        case ControlKind::ComboList: {
+            auto* combo = new QComboBox(this);
+            connect(combo, &QComboBox::activated, this, [this, id] { Command(id); });
+            return combo;
+        }
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(this);
+            connect(list, &QListWidget::itemSelectionChanged, this, [this, id] { Command(id); });
+            return list;
+        }
+        case ControlKind::GroupBox: {
+            auto* group = new QGroupBox(text, this);
+            group->lower();
+            return group;
+        }
+        case ControlKind::Icon: {
+            auto* area = new IconArea(this);
+            if (icons) {
+                const QIcon icon = icons(control.text);
+                if (!icon.isNull()) area->SetIcon(icon);
+            }
+            return area;
+        }
+        case ControlKind::ArrowPair: {
+            auto* arrows = new ArrowPair(this);
+            connect(arrows, &ArrowPair::stepped, this,
+                    [this, id](int step) { emit arrow(id, step); });
+            return arrows;
+        }
+    }
+    return new QWidget(this);
+}
+
+void TemplateDialog::Place(QWidget* widget, const ControlTemplate& control) {
+    QRect rect = m_units.Rect(control.x, control.y, control.width, control.height);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // The template's height is that of the open list; the closed box has
+        // the height the style gives it.
+        const int closed = combo->sizeHint().height();
+        const int itemHeight = combo->fontMetrics().height() + 2;
+        combo->setMaxVisibleItems(std::max(1, (rect.height() - closed) / itemHeight));
+        rect.setHeight(closed);
+    }
+    widget->setGeometry(rect);
+}
+
+void TemplateDialog::LinkLabels() {
+    // A label's "&" key goes to the next control that is a tab stop.
+    const auto& controls = m_template.controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        auto* label = qobject_cast<QLabel*>(m_inOrder[i]);
+        if (!label || !label->text().contains('&')) continue;
+        QWidget* buddy = nullptr;
+        for (std::size_t j = i + 1; j < controls.size() && !buddy; ++j)
+            if (controls[j].style & resources::kTabStop) buddy = m_inOrder[j];
+        if (buddy)
+            label->setBuddy(buddy);
+        else
+            label->setText(WithoutMnemonic(label->text()));
+    }
+}
+
+void TemplateDialog::GroupRadioButtons() {
+    QList<GroupRadioButton*> group;
+    auto close = [&group] {
+        for (auto* radio : group) radio->SetGroup(group);
+        group.clear();
+    };
+    const auto& controls = m_template.controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].style & resources::kGroup) close();
+        if (auto* radio = qobject_cast<GroupRadioButton*>(m_inOrder[i])) group.append(radio);
+    }
+    close();
+}
+
+void TemplateDialog::OrderTabs() {
+    QWidget* previous = nullptr;
+    QWidget* first = nullptr;
+    const auto& controls = m_template.controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        QWidget* widget = m_inOrder[i];
+        if (!TakesFocus(controls[i].kind)) {
+            widget->setFocusPolicy(Qt::NoFocus);
+            continue;
+        }
+        if (!(controls[i].style & resources::kTabStop)) {
+            widget->setFocusPolicy(Qt::ClickFocus);
+            continue;
+        }
+        widget->setFocusPolicy(Qt::StrongFocus);
+        if (previous) QWidget::setTabOrder(previous, widget);
+        if (!first) first = widget;
+        previous = widget;
+    }
+    if (first) first->setFocus(Qt::OtherFocusReason);
+}
+
+void TemplateDialog::PlaceOnOwner(QWidget* owner) {
+    QPoint origin;
+    if (owner) {
+        QWidget* client = owner;
+        if (auto* main = qobject_cast<QMainWindow*>(owner); main && main->centralWidget())
+            client = main->centralWidget();
+        origin = client->mapToGlobal(QPoint(0, 0));
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        origin = screen->availableGeometry().topLeft();
+    }
+    move(origin + QPoint(m_units.X(m_template.x), m_units.Y(m_template.y)));
+}
+
+QWidget* TemplateDialog::Control(int id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+void TemplateDialog::Command(int id) {
+    if (isSignalConnected(QMetaMethod::fromSignal(&TemplateDialog::command))) {
+        emit command(id);
+        return;
+    }
+    if (id == 1 || id == 2) done(id);
+}
+
+void TemplateDialog::reject() {
+    Command(2);
+}
+
+}  // namespace schedule::ui

@@ -1,0 +1,151 @@
+// Dialogs built from templates: geometry in dialog units, tab order, label
+// keys, radio groups and the commands the dialog reports.
+
+#include "schedule/ui/dialog_builder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "schedule/resources/px_entry.h"
+
+using schedule::ui::GroupRadioButton;
+using schedule::ui::TemplateDialog;
+namespace px = schedule::resources::px_entry;
+namespace res = schedule::resources;
+
+namespace {
+
+constexpr std::array<res::ControlTemplate, 5> kSmallControls{{
+    {101, res::ControlKind::Static, "Explain", 6, 4, 124, 43, res::kCentre},
+    {201, res::ControlKind::Edit, "", 54, 48, 25, 12, res::kBorder | res::kTabStop},
+    {1, res::ControlKind::PushButton, "OK", 19, 66, 42, 14, res::kTabStop},
+    {2, res::ControlKind::DefaultButton, "Cancel", 74, 66, 42, 14, res::kTabStop},
+    {-1, res::ControlKind::Static, "x", 0, 0, 4, 8},
+}};
+constexpr res::DialogTemplate kSmall{"SMALL", "Small",       12, 20, 136, 84, "System",
+                                     8,       kSmallControls};
+
+}  // namespace
+
+class DialogBuilderTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void everyControlWhereTheTemplatePutsIt() {
+        TemplateDialog dialog(px::kTemplate);
+        const auto& units = dialog.Units();
+        QVERIFY(units.CharWidth() > 0 && units.CharHeight() > 0);
+        QCOMPARE(dialog.windowTitle(), QString("Add/Edit Time"));
+        QCOMPARE(dialog.size(), QSize(units.X(280), units.Y(134)));
+        for (const auto& control : px::kControls) {
+            QWidget* widget = dialog.Control(control.id);
+            QVERIFY2(widget, qPrintable(QString::number(control.id)));
+            QCOMPARE(widget->objectName(), QString("id%1").arg(control.id));
+            const QRect want = units.Rect(control.x, control.y, control.width, control.height);
+            QCOMPARE(widget->pos(), want.topLeft());
+            QCOMPARE(widget->width(), want.width());
+            // Drop-down lists take the template's height for their open list.
+            if (control.kind != res::ControlKind::ComboList)
+                QCOMPARE(widget->height(), want.height());
+        }
+        QCOMPARE(dialog.ControlAs<QPushButton>(px::kOk)->isDefault(), true);
+        QCOMPARE(dialog.ControlAs<QPushButton>(px::kBrowse)->text(), QString("&Browse..."));
+    }
+
+    void tabOrderFollowsTheTemplateAndTheFirstStopHasFocus() {
+        TemplateDialog dialog(px::kTemplate);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.Control(px::kStartMonth));
+        QStringList want;
+        for (const auto& control : px::kControls)
+            if (control.style & res::kTabStop) want << QString("id%1").arg(control.id);
+        want << want.front();  // and round again
+        QStringList visited;
+        for (qsizetype i = 0; i < want.size(); ++i) {
+            visited << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, want);
+    }
+
+    void labelKeysGoToTheNextTabStop() {
+        TemplateDialog dialog(px::kTemplate);
+        QCOMPARE(dialog.ControlAs<QLabel>(px::kStartLabel)->buddy(),
+                 dialog.Control(px::kStartMonth));
+        QCOMPARE(dialog.ControlAs<QLabel>(px::kEndLabel)->buddy(), dialog.Control(px::kEndMonth));
+        QCOMPARE(dialog.ControlAs<QLabel>(px::kCommandLineLabel)->buddy(),
+                 dialog.Control(px::kCommandLine));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_W, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog.Control(px::kWorkingDirectory));
+    }
+
+    void aClickClearsTheOtherButtonOfItsPairAlone() {
+        TemplateDialog dialog(px::kTemplate);
+        auto* startAm = dialog.ControlAs<GroupRadioButton>(px::kStartAm);
+        auto* startPm = dialog.ControlAs<GroupRadioButton>(px::kStartPm);
+        auto* endAm = dialog.ControlAs<GroupRadioButton>(px::kEndAm);
+        auto* endPm = dialog.ControlAs<GroupRadioButton>(px::kEndPm);
+        startPm->setChecked(true);
+        endPm->setChecked(true);
+        // The program may set both of a pair: nothing else changes.
+        startAm->setChecked(true);
+        QVERIFY(startAm->isChecked() && startPm->isChecked());
+        startAm->setChecked(false);
+        QTest::mouseClick(startAm, Qt::LeftButton);
+        QVERIFY(startAm->isChecked() && !startPm->isChecked());
+        QVERIFY(endPm->isChecked() && !endAm->isChecked());
+        QTest::mouseClick(startAm, Qt::LeftButton);  // a click never clears it
+        QVERIFY(startAm->isChecked());
+    }
+
+    void commandsAndTheirDefaults() {
+        TemplateDialog plain(kSmall);
+        QCOMPARE(plain.Control(-1), nullptr);
+        QCOMPARE(plain.ControlAs<QPushButton>(2)->isDefault(), true);
+        QCOMPARE(plain.ControlAs<QLabel>(101)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QTimer::singleShot(0, &plain, [&] { plain.ControlAs<QPushButton>(1)->click(); });
+        QCOMPARE(plain.exec(), 1);
+        QTimer::singleShot(0, &plain, [&] { QTest::keyClick(&plain, Qt::Key_Escape); });
+        QCOMPARE(plain.exec(), 2);
+
+        TemplateDialog dialog(px::kTemplate);
+        QSignalSpy commands(&dialog, &TemplateDialog::command);
+        QSignalSpy arrows(&dialog, &TemplateDialog::arrow);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());  // a handler decides what Cancel does
+        dialog.ControlAs<QLineEdit>(px::kCommandLine)->setText("x");
+        QTest::mouseClick(dialog.ControlAs<QCheckBox>(px::kPrintFile), Qt::LeftButton);
+        auto* up = dialog.Control(px::kStartHourArrows)->findChild<QWidget*>("up");
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(commands.size(), 3);
+        QCOMPARE(commands[0][0].toInt(), 2);
+        QCOMPARE(commands[1][0].toInt(), px::kCommandLine);
+        QCOMPARE(commands[2][0].toInt(), px::kPrintFile);
+        QCOMPARE(arrows.size(), 1);
+        QCOMPARE(arrows[0][0].toInt(), px::kStartHourArrows);
+        QCOMPARE(arrows[0][1].toInt(), 1);
+    }
+
+    void placedFromTheOwnersClientArea() {
+        QWidget owner;
+        owner.setGeometry(100, 100, 600, 400);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        TemplateDialog dialog(px::kTemplate, &owner);
+        const auto& units = dialog.Units();
+        QCOMPARE(dialog.pos(), owner.mapToGlobal(QPoint(units.X(34), units.Y(16))));
+    }
+};
+
+QTEST_MAIN(DialogBuilderTest)
+#include "dialog_builder_test.moc"
