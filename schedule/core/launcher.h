@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "platform/wait_cursor.h"
@@ -46,16 +47,39 @@ std::string ProgramExtension(std::string_view program);
 enum class Quiet { No, Yes };
 
 class Launcher {
-public:
+  public:
+    /// Looks at the disk to split command lines.
     Launcher(platform::Shell& shell, platform::MessageBoxes& boxes, platform::Cursors& cursors);
+    /// Asks `files` whether a name is a file or a program (tests).
+    Launcher(platform::Shell& shell, platform::MessageBoxes& boxes, platform::Cursors& cursors,
+             const platform::FileLookup& files);
 
-    /// Splits a command line into program and parameters; shows "Unbalanced
-    /// quotes in run line" (unless quiet) when a quote is not closed.
-    RunLineParts SplitRunLine(std::string_view command, Quiet quiet = Quiet::No) const;
-    std::string ProgramFromRunLine(std::string_view command, Quiet quiet = Quiet::No) const;
+    /// Splits a command line into program and parameters, in this order:
+    ///  1. blanks and tabs at both ends are dropped;
+    ///  2. a leading double quote: the program is the text up to the next
+    ///     quote and the parameters all after it, unchanged; without a second
+    ///     quote "Unbalanced quotes in run line" is shown (unless quiet) and
+    ///     the program is the rest of the text;
+    ///  3. the earliest ".EXE", ".BAT" or ".COM" (any case) followed by a
+    ///     blank or tab ends the program; the parameters start after that one
+    ///     blank or tab;
+    ///  4. a text that names an existing file or folder is the program whole
+    ///     (a document path holding blanks stays whole);
+    ///  5. the shortest text before a blank or tab that names a program (a
+    ///     path, or a bare name on PATH) is the program, the parameters start
+    ///     after that one blank or tab ("gzip -k file");
+    ///  6. otherwise the whole text is the program.
+    /// Relative names are looked up from `directory`, where the shell will
+    /// look for them (the current folder when empty).
+    RunLineParts SplitRunLine(std::string_view command, Quiet quiet = Quiet::No,
+                              std::string_view directory = {}) const;
+    std::string ProgramFromRunLine(std::string_view command, Quiet quiet = Quiet::No,
+                                   std::string_view directory = {}) const;
 
-    /// Opens or prints an entry through the shell under the wait cursor. Shows
-    /// no failure message itself.
+    /// Opens or prints an entry through the shell under the wait cursor.
+    /// Printing a program (extension "EXE" or "COM" in any case, or a file we
+    /// may execute) gives kPrintRefused and starts nothing. Shows no failure
+    /// message itself (the unbalanced-quotes box of the split aside).
     LaunchOutcome LaunchEntry(platform::WindowHandle owner, const TimedEntry& entry);
 
     /// Test Entry: launches the entry of the display list's selected row at
@@ -65,10 +89,11 @@ public:
     void BeginWaitCursor(platform::WindowHandle window);
     void EndWaitCursor();
 
-private:
+  private:
     platform::Shell& m_shell;
     platform::MessageBoxes& m_boxes;
     platform::Cursors& m_cursors;
+    const platform::FileLookup& m_files;
 };
 
 }  // namespace schedule

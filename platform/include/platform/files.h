@@ -1,0 +1,49 @@
+#pragma once
+// Finding the file that a name in a command line stands for, the way the shell
+// finds it: a name holding a "/" is a path (a relative one is taken from the
+// working directory); a bare name is a program on PATH, else a file in the
+// working directory. No expansion of any kind ("~", "$HOME", "*" stay as
+// they are). Only looks; opens nothing.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class FileKind {
+    Missing,   ///< nothing by that name (or the name is empty)
+    Folder,    ///< an existing folder
+    Document,  ///< an existing file that is not a program we may run
+    Program,   ///< a regular file we have execute permission for
+};
+
+struct FoundFile {
+    FileKind kind = FileKind::Missing;
+    /// The file found; for a missing one, the path where it was looked for
+    /// (empty for an empty name or a bare name found nowhere).
+    std::string path;
+};
+
+/// Finds `name` as the shell would, relative names from `directory` (the
+/// current folder when empty). Bare names look for a program on PATH first
+/// (an empty element of PATH meaning `directory`, where the program would
+/// start), then for any file in `directory`.
+FoundFile FindFile(std::string_view name, std::string_view directory);
+
+/// The question the launcher asks while splitting a command line, behind an
+/// interface so its tests can answer from a table.
+class FileLookup {
+  public:
+    virtual ~FileLookup() = default;
+    virtual FileKind Kind(std::string_view name, std::string_view directory) const = 0;
+};
+
+/// Looks on the disk with FindFile.
+class DiskFileLookup final : public FileLookup {
+  public:
+    FileKind Kind(std::string_view name, std::string_view directory) const override {
+        return FindFile(name, directory).kind;
+    }
+};
+
+}  // namespace platform

@@ -1,0 +1,228 @@
+#include "schedule/core/launcher.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace schedule {
+namespace {
+
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlankOrTab(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlankOrTab(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char Upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+/// The end of the program in a text holding ".EXE", ".BAT" or ".COM" followed
+/// by a blank or tab (the earliest one counts), or npos.
+std::size_t MarkedProgramEnd(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+    std::size_t earliest = std::string::npos;
+    for (const char* extension : {".EXE", ".BAT", ".COM"}) {
+        for (const char* separator : {" ", "\t"}) {
+            const auto at = upper.find(std::string(extension) + separator);
+            earliest = std::min(earliest, at);
+        }
+    }
+    return earliest == std::string::npos ? earliest : earliest + 4;
+}
+
+/// The end of the first text before a blank or tab that names a program, or
+/// npos.
+std::size_t ProgramPrefixEnd(std::string_view text, std::string_view directory,
+                             const platform::FileLookup& files) {
+    for (std::size_t at = 1; at < text.size(); ++at) {
+        if (!IsBlankOrTab(text[at]) || IsBlankOrTab(text[at - 1])) continue;
+        if (files.Kind(text.substr(0, at), directory) == platform::FileKind::Program) return at;
+    }
+    return std::string_view::npos;
+}
+
+/// Program up to `end`, parameters after the one blank or tab there.
+RunLineParts SplitAt(std::string_view text, std::size_t end) {
+    return {std::string(text.substr(0, end)), std::string(text.substr(end + 1))};
+}
+
+const platform::DiskFileLookup kDiskFiles;
+
+}  // namespace
+
+bool LaunchSucceeded(int result) {
+    return result > 32 && result != kPrintRefused;
+}
+
+LaunchMessage LaunchErrorText(int result, std::string_view program, char chPrint) {
+    const bool print = chPrint == '1';
+    LaunchMessage message{{}, print ? "Unable to Print" : "Error"};
+    auto& text = message.text;
+    switch (result) {
+        case 0:
+            text = "System out of memory or executable is corrupt";
+            break;
+        case 2:
+            text = "File not found";
+            break;
+        case 3:
+            text = "Path was not found";
+            break;
+        case 5:
+            text = "Attempt was made to dynamically link to a task or sharing error";
+            break;
+        case 6:
+            text = "Library requires separate data segments for each task";
+            break;
+        case 8:
+            text = "There was insufficient memory to start the task";
+            break;
+        case 10:
+            text = "Incorrect version of Windows";
+            break;
+        case 11:
+            text = "Invalid executable, corrupt executable or non-Windows executable";
+            break;
+        case 12:
+            text = "The program is designed for another operating system";
+            break;
+        case 13:
+            text = "Application was designed for MS-DOS 4.0";
+            break;
+        case 14:
+            text = "Type of executable file was unknown";
+            break;
+        case 15:
+            text =
+                "Attempt was made to load a real-mode application(developed for an earlier "
+                "version of Windows)";
+            break;
+        case 16:
+            text =
+                "Attempt was made to load a second instance of an executable file containing "
+                "multiple data segments that were not marked read-only. ";
+            break;
+        case 19:
+            text =
+                "Attempt was made to load a compressed executable file. The file must be "
+                "decompressed before it can be loaded.";
+            break;
+        case 20:
+            text =
+                "Dynamic-link library (DLL) file was invalid. One of the DLLs required to run "
+                "this application was corrupt. ";
+            break;
+        case 21:
+            text = "Application requires Microsoft Windows 32-bit extensions. ";
+            break;
+        case 31:
+            text = std::string(program) +
+                   (print ? " has no application associated with it and therefore does not know "
+                            "how to print it"
+                          : " is not an executable file and no application is associated with "
+                            "this file type") +
+                   ", create an association by using File Manager.";
+            break;
+        case kPrintRefused:
+            text =
+                "Error printing " + std::string(program) + ". You cannot print an executable file.";
+            break;
+        default:
+            text = "Error Launching Program";
+            break;
+    }
+    return message;
+}
+
+std::string ProgramExtension(std::string_view program) {
+    const auto dot = program.find('.');
+    return dot == std::string_view::npos ? std::string() : std::string(program.substr(dot + 1));
+}
+
+Launcher::Launcher(platform::Shell& shell, platform::MessageBoxes& boxes,
+                   platform::Cursors& cursors)
+    : Launcher(shell, boxes, cursors, kDiskFiles) {}
+
+Launcher::Launcher(platform::Shell& shell, platform::MessageBoxes& boxes,
+                   platform::Cursors& cursors, const platform::FileLookup& files)
+    : m_shell(shell), m_boxes(boxes), m_cursors(cursors), m_files(files) {}
+
+RunLineParts Launcher::SplitRunLine(std::string_view command, Quiet quiet,
+                                    std::string_view directory) const {
+    const auto text = Trimmed(command);
+    if (text.starts_with('"')) {
+        const auto close = text.find('"', 1);
+        if (close != std::string_view::npos)
+            return {std::string(text.substr(1, close - 1)), std::string(text.substr(close + 1))};
+        if (quiet == Quiet::No) {
+            m_boxes.Show({"Unbalanced quotes in run line", "Error", platform::MbButtons::Ok,
+                          platform::MbIcon::None, platform::MbModality::Task, nullptr});
+        }
+        return {std::string(text.substr(1)), {}};
+    }
+    if (const auto end = MarkedProgramEnd(text); end != std::string::npos)
+        return SplitAt(text, end);
+    // Programs here carry no extension: what lies on the disk decides.
+    if (m_files.Kind(text, directory) != platform::FileKind::Missing)
+        return {std::string(text), {}};
+    if (const auto end = ProgramPrefixEnd(text, directory, m_files); end != std::string::npos)
+        return SplitAt(text, end);
+    return {std::string(text), {}};
+}
+
+std::string Launcher::ProgramFromRunLine(std::string_view command, Quiet quiet,
+                                         std::string_view directory) const {
+    return SplitRunLine(command, quiet, directory).program;
+}
+
+LaunchOutcome Launcher::LaunchEntry(platform::WindowHandle owner, const TimedEntry& entry) {
+    BeginWaitCursor(owner);
+    auto [program, parameters] = SplitRunLine(entry.szCommand, Quiet::No, entry.szDirectory);
+    int result = 0;
+    if (entry.chPrint == '1') {
+        const auto extension = ProgramExtension(program);
+        const bool executable =
+            EqualsIgnoringCase(extension, "EXE") || EqualsIgnoringCase(extension, "COM") ||
+            m_files.Kind(program, entry.szDirectory) == platform::FileKind::Program;
+        result = executable ? kPrintRefused
+                            : m_shell.Execute(owner, platform::ShellVerb::Print, program,
+                                              parameters, entry.szDirectory, entry.wRunMode);
+    } else {
+        result = m_shell.Execute(owner, platform::ShellVerb::Open, program, parameters,
+                                 entry.szDirectory, entry.wRunMode);
+    }
+    EndWaitCursor();
+    return {result, std::move(program)};
+}
+
+void Launcher::TestEntry(platform::WindowHandle owner, RunList& runList) {
+    const int row = runList.Display().Selection();
+    std::string line;
+    if (row < 0 || !runList.hSort.Read(row, line)) return;
+    const auto entry = ParseEntryLine(line, LineForm::Full);
+    const auto outcome = LaunchEntry(owner, entry);
+    if (LaunchSucceeded(outcome.result)) return;
+    const auto message = LaunchErrorText(outcome.result, outcome.program, entry.chPrint);
+    m_boxes.Show({message.text, message.caption, platform::MbButtons::Ok, platform::MbIcon::Error,
+                  platform::MbModality::Application, owner});
+}
+
+void Launcher::BeginWaitCursor(platform::WindowHandle window) {
+    m_cursors.ShowBusy(window);
+}
+
+void Launcher::EndWaitCursor() {
+    m_cursors.RestoreCursor();
+}
+
+}  // namespace schedule
