@@ -1,0 +1,73 @@
+#include "linefall/core/closer.h"
+
+namespace linefall {
+namespace {
+
+/// Room for the button's text, the terminator included.
+constexpr std::size_t kButtonTextRoom = 40;
+
+/// Drops trailing characters with codes 1 to 32; letters above 127 stay.
+void TrimTrailingControls(std::string& title) {
+    while (!title.empty()) {
+        const auto code = static_cast<unsigned char>(title.back());
+        if (code < 1 || code > 32) break;
+        title.pop_back();
+    }
+}
+
+}  // namespace
+
+ConnectionCloser::ConnectionCloser(platform::DialUpEntries& entries,
+                                   platform::DialogWindows& windows, platform::MessageBoxes& boxes,
+                                   CEventLog& log, std::string szConnectedTo,
+                                   std::string szDisconnect)
+    : m_entries(entries),
+      m_windows(windows),
+      m_boxes(boxes),
+      m_log(log),
+      m_szConnectedTo(std::move(szConnectedTo)),
+      m_szDisconnect(std::move(szDisconnect)) {}
+
+void ConnectionCloser::HangUpConnection() {
+    const bool opened = m_entries.OpenEntries();
+    int found = 0;
+    if (opened) {
+        for (int index = 0;; ++index) {
+            std::string name;
+            const auto read = m_entries.EntryName(index, name);
+            if (read == platform::EntryRead::NoMore) break;
+            ++found;
+            if (read == platform::EntryRead::Read && TryHangUp(name) == 1) break;
+        }
+    }
+    if (found == 0) {
+        platform::MessageBoxRequest box;
+        box.text = "No Dial-Up Entries Found\nThis program closes a Microsoft Dial-Up Connection.";
+        box.caption = "Warning";
+        box.modality = platform::MbModality::Task;
+        m_boxes.Show(box);
+    }
+    if (opened) m_entries.CloseEntries();
+}
+
+int ConnectionCloser::TryHangUp(const std::string& name) {
+    std::string title = m_szConnectedTo + " " + name;
+    m_log.Write(title, kLogDetail);
+    TrimTrailingControls(title);
+
+    auto dialog = m_windows.FindTopWindow(platform::kDialogClass, title);
+    if (!dialog) dialog = m_windows.FindTopWindow(platform::kDialogClass, name);
+    if (!dialog) return 0;
+
+    const std::string button =
+        m_windows.ControlText(dialog, platform::kDisconnectControl, kButtonTextRoom);
+    if (button.find(m_szDisconnect) == std::string::npos) return 0;
+    if (!m_windows.IsControlEnabled(dialog, platform::kDisconnectControl)) return 0;
+
+    // A command that could not be sent hangs nothing up: not "Disconnected".
+    if (!m_windows.PostCommand(dialog, platform::kDisconnectControl)) return 0;
+    m_log.Write("Disconnected", kLogDetail);
+    return 1;
+}
+
+}  // namespace linefall

@@ -1,0 +1,48 @@
+#pragma once
+// The connection closer: hangs up a connected dial-up entry by finding the
+// status dialog that shows while the entry is connected and posting it the
+// command of its disconnect button. It neither waits for nor checks the
+// hang-up, and it keeps no state between calls: every call tries the entries
+// from the first again.
+
+#include <string>
+
+#include "linefall/core/event_log.h"
+#include "platform/dialup.h"
+#include "platform/message_box.h"
+
+namespace linefall {
+
+class ConnectionCloser {
+  public:
+    /// `szConnectedTo`: the words that begin the status dialog's title;
+    /// `szDisconnect`: the text the disconnect button must contain.
+    ConnectionCloser(platform::DialUpEntries& entries, platform::DialogWindows& windows,
+                     platform::MessageBoxes& boxes, CEventLog& log, std::string szConnectedTo,
+                     std::string szDisconnect);
+
+    /// Tries the entries in the store's order and stops at the first one whose
+    /// disconnect command was posted, so one call hangs up at most one
+    /// connection. With no entry at all (or no store), shows the task-modal
+    /// warning "No Dial-Up Entries Found\nThis program closes a Microsoft
+    /// Dial-Up Connection." (caption "Warning").
+    void HangUpConnection();
+
+    /// Looks for the status dialog of entry `name` ("<szConnectedTo> <name>"
+    /// without trailing blanks and control characters, else `name` as given)
+    /// and posts the disconnect command when its button (control 1003) holds
+    /// szDisconnect and is enabled. Logs the title tried and "Disconnected" as
+    /// detail lines. Gives 1 when the command was posted, else 0 (also when
+    /// it could not be sent).
+    int TryHangUp(const std::string& name);
+
+  private:
+    platform::DialUpEntries& m_entries;
+    platform::DialogWindows& m_windows;
+    platform::MessageBoxes& m_boxes;
+    CEventLog& m_log;
+    std::string m_szConnectedTo;
+    std::string m_szDisconnect;
+};
+
+}  // namespace linefall

@@ -1,0 +1,263 @@
+#include "linefall/core/countdown.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+namespace linefall {
+namespace {
+
+/// Room for the two strings of section "Strings", the terminator included.
+constexpr std::size_t kStringRoom = 40;
+constexpr std::size_t kPathRoom = 4096;
+/// The tray shows a tip of up to 63 characters.
+constexpr std::size_t kTipLength = 63;
+
+std::int64_t Clamp32(std::int64_t value) {
+    return std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                    std::numeric_limits<std::int32_t>::max());
+}
+
+/// Reads a signed decimal after optional white space, as atol does; digits
+/// beyond the 32-bit range stop there.
+std::int64_t ReadNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t number = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        number = std::min<std::int64_t>(number * 10 + (text[i] - '0'), 1LL << 32);
+    return negative ? -number : number;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> SettingsFileName(const std::filesystem::path& program) {
+    std::string path = program.string();
+    if (path.empty()) return std::nullopt;
+    std::string upper = path;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const auto exe = upper.find(".EXE");
+    if (exe == std::string::npos) return std::filesystem::path(path + ".ini");
+    return std::filesystem::path(path.substr(0, exe) + ".INI");
+}
+
+Settings ReadSettings(const std::filesystem::path& iniFile) {
+    using platform::GetProfileInt;
+    using platform::GetProfileText;
+    Settings s;
+    s.nTimeTotal = GetProfileInt(iniFile, "Settings", "TimeTotal", s.nTimeTotal);
+    s.bExitWhenDone = GetProfileInt(iniFile, "Settings", "ExitWhenDone", s.bExitWhenDone);
+    s.nUpdate = GetProfileInt(iniFile, "Settings", "Update", s.nUpdate);
+    s.szConnectedTo =
+        GetProfileText(iniFile, "Strings", "Connected to", s.szConnectedTo, kStringRoom);
+    s.szDisconnect = GetProfileText(iniFile, "Strings", "Disconnect", s.szDisconnect, kStringRoom);
+    s.szLogFile = GetProfileText(iniFile, "Settings", "LogFile", "", kPathRoom);
+    s.szConnectionTypes =
+        GetProfileText(iniFile, "Settings", "ConnectionTypes", s.szConnectionTypes, kPathRoom);
+    return s;
+}
+
+std::filesystem::path LogFileName(const Settings& settings, const std::filesystem::path& iniFile) {
+    if (settings.szLogFile.empty()) return platform::StateFolder("linefall") / "linefall.log";
+    return iniFile.parent_path() / settings.szLogFile;  // an absolute name stays as it is
+}
+
+std::string ArgumentText(int argc, const char* const* argv) {
+    std::string text;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) text += ' ';
+        text += argv[i];
+    }
+    return text;
+}
+
+int HasLogSwitch(std::string_view args) {
+    return Contains(args, " /L") || Contains(args, " /l") ? 1 : 0;
+}
+
+int ExitSwitch(std::string_view args, int fileValue) {
+    return Contains(args, " /E") || Contains(args, " /e") ? 1 : fileValue;
+}
+
+int TimeSwitches(std::string_view args, int fileTotal) {
+    struct Unit {
+        std::string_view upper, lower;
+        std::int64_t seconds;
+    };
+    static constexpr Unit kUnits[] = {{"/H:", "/h:", 3600}, {"/M:", "/m:", 60}, {"/S:", "/s:", 1}};
+    bool given = false;
+    std::int64_t total = 0;
+    for (const auto& unit : kUnits) {
+        auto at = args.find(unit.upper);
+        if (at == std::string_view::npos) at = args.find(unit.lower);
+        if (at == std::string_view::npos) continue;
+        given = true;
+        total += ReadNumber(args.substr(at + unit.upper.size())) * unit.seconds;
+    }
+    return given ? static_cast<int>(Clamp32(total)) : fileTotal;
+}
+
+Countdown::Countdown(Settings s, const platform::Clock& clock, platform::Timers& timers,
+                     CountdownWindow& window, std::function<void()> hangUp)
+    : settings(std::move(s)),
+      m_clock(clock),
+      m_timers(timers),
+      m_window(window),
+      m_hangUp(std::move(hangUp)) {}
+
+std::int64_t Countdown::SecondsLeft() const {
+    return tStart + settings.nTimeTotal - m_clock.Now();
+}
+
+std::string Countdown::FormatTimeLeft() const {
+    const std::int64_t r = SecondsLeft();
+    const std::int64_t h = r / 3600;
+    const std::int64_t m = (r - 3600 * h) / 60;
+    const std::int64_t s = r - 3600 * h - 60 * m;
+    char text[80];
+    std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64, h, m, s);
+    return text;
+}
+
+std::uint32_t Countdown::PeriodMs() const {
+    const std::int64_t ms = std::int64_t{settings.nUpdate} * 1000;
+    return static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(ms, 10, std::numeric_limits<std::int32_t>::max()));
+}
+
+void Countdown::SwitchCountdown(int on) {
+    const std::string left = FormatTimeLeft();  // from the state before the switch
+    std::string title;
+    if (on) {
+        bOn = 1;
+        m_timers.Start(IDT_COUNTDOWN, PeriodMs());
+        title = "Linefall is ON  " + left;
+    } else {
+        bOn = 0;
+        m_timers.Stop(IDT_COUNTDOWN);
+        title = "Linefall is OFF  " + left;
+    }
+    m_window.SetTitle(title);
+    UpdateTrayIcon(TrayAction::Modify);
+    m_window.Invalidate();
+}
+
+void Countdown::UpdateTrayIcon(TrayAction action) {
+    std::string tip = m_window.Title();
+    if (tip.size() > kTipLength) tip.resize(kTipLength);
+    m_window.Tray(action, bOn != 0, tip);
+}
+
+void Countdown::ShowHelp() {
+    m_window.OpenHelp();
+    bHelpShown = 1;
+}
+
+void Countdown::OnCreate() {
+    if (settings.nTimeTotal <= 0) return;
+    tStart = m_clock.Now();
+    SwitchCountdown(1);
+    UpdateTrayIcon(TrayAction::Add);
+}
+
+void Countdown::OnDestroy() {
+    if (bHelpShown) m_window.CloseHelp();
+    UpdateTrayIcon(TrayAction::Delete);
+    m_bDestroyed = true;
+    m_window.Quit();
+}
+
+void Countdown::OnLoopEnded() {
+    if (!m_bDestroyed) UpdateTrayIcon(TrayAction::Delete);
+}
+
+void Countdown::OnSize(bool minimised) {
+    if (!minimised)
+        m_window.Invalidate();
+    else if (m_window.HasTray())
+        m_window.Hide();
+}
+
+void Countdown::OnCommand(int id) {
+    if (id == IDM_HELP) ShowHelp();
+}
+
+void Countdown::OnTimer(int id) {
+    if (id != IDT_COUNTDOWN) return;
+    if (SecondsLeft() > 0) {
+        SwitchCountdown(bOn);
+    } else if (!m_bInCloser) {
+        // A box of the closer's or the log's runs a nested loop in which this
+        // timer keeps ticking; those ticks leave the closer (and the quit) to
+        // the tick that opened the box, so boxes never pile up.
+        m_bInCloser = true;
+        m_hangUp();
+        m_bInCloser = false;
+        if (settings.bExitWhenDone) m_window.Quit();
+    }
+    m_window.Invalidate();
+}
+
+void Countdown::OnTrayNotify(int iconId, int mouseMessage) {
+    if (iconId != ID_TRAYICON) return;
+    switch (static_cast<TrayMouse>(mouseMessage)) {
+        case TrayMouse::LeftDown:
+            ToggleCountdown();
+            break;
+        case TrayMouse::LeftDoubleClick:
+            m_window.ShowNormal();
+            ToggleCountdown();
+            break;
+        case TrayMouse::RightDown:
+            ShowHelp();
+            break;
+    }
+}
+
+std::optional<Settings> StartUp(const std::filesystem::path& programPath, std::string_view args,
+                                platform::MessageBoxes& boxes, CEventLog& log,
+                                const std::function<void(const Settings&)>& hangUpNow) {
+    platform::MessageBoxRequest box;
+    box.modality = platform::MbModality::Task;
+    const auto iniFile = SettingsFileName(programPath);
+    if (!iniFile) {
+        box.text = "Couldn't create INI name";
+        box.caption = "Stayfast";
+        boxes.Show(box);
+        return std::nullopt;
+    }
+    Settings settings = ReadSettings(*iniFile);
+    settings.bExitWhenDone = ExitSwitch(args, settings.bExitWhenDone);
+    settings.nTimeTotal = TimeSwitches(args, settings.nTimeTotal);
+    if (HasLogSwitch(args)) log.EnableDetail();
+    log.m_strFileName = LogFileName(settings, *iniFile).string();
+
+    if (settings.nTimeTotal == 0) {
+        hangUpNow(settings);
+        return std::nullopt;
+    }
+    if (settings.nTimeTotal < 0) {
+        box.text = "The time to count down is negative (" + std::to_string(settings.nTimeTotal) +
+                   " seconds).\nLinefall ends without hanging up. Check the /H:, /M: and /S: "
+                   "switches and TimeTotal in " +
+                   iniFile->string() + ".";
+        box.caption = "Linefall";
+        box.icon = platform::MbIcon::Warning;
+        boxes.Show(box);
+        return std::nullopt;
+    }
+    return settings;
+}
+
+}  // namespace linefall

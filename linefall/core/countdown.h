@@ -1,0 +1,158 @@
+#pragma once
+// The countdown: linefall's settings and command-line switches, the deadline
+// and the time left, the ON/OFF state and what each event of the window does
+// (a timer tick, a click, a tray action, F1, minimising, closing). The window
+// itself is a CountdownWindow; the hang-up is handed in as a callable, so this
+// file knows neither Qt nor the connection closer.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "linefall/core/event_log.h"
+#include "platform/clock.h"
+#include "platform/dialup.h"
+#include "platform/message_box.h"
+#include "platform/timer.h"
+
+namespace linefall {
+
+inline constexpr int IDT_COUNTDOWN = 12;    ///< the countdown timer
+inline constexpr int ID_TRAYICON = 5002;    ///< the tray icon
+inline constexpr int WM_TRAYNOTIFY = 1125;  ///< how the tray reports mouse actions
+inline constexpr int IDM_HELP = 101;        ///< the command F1 gives
+
+/// The mouse actions the tray icon reports.
+enum class TrayMouse { LeftDown = 513, LeftDoubleClick = 515, RightDown = 516 };
+
+/// Read once at start-up from the settings file, then changed by the switches.
+struct Settings {
+    int nTimeTotal = 0;     ///< "TimeTotal": seconds to count down
+    int bExitWhenDone = 1;  ///< "ExitWhenDone": end after the first hang-up attempt
+    int nUpdate = 1;        ///< "Update": seconds between ticks
+    std::string szConnectedTo = "Connected to";  ///< [Strings] "Connected to"
+    std::string szDisconnect = "Dis&connect";    ///< [Strings] "Disconnect"
+    std::string szLogFile;  ///< "LogFile": the log's path; empty for the default
+    std::string szConnectionTypes{platform::kDialUpConnectionTypes};  ///< "ConnectionTypes"
+};
+
+/// The settings file of the program at `program`: the path cut where ".EXE"
+/// first occurs (in any case) with ".INI" added, or, with no ".EXE" in it, the
+/// path with ".ini" added. Nothing for an empty path.
+std::optional<std::filesystem::path> SettingsFileName(const std::filesystem::path& program);
+
+/// Reads sections "Settings" and "Strings"; missing file or keys give the
+/// defaults. The two strings are cut to 39 characters.
+Settings ReadSettings(const std::filesystem::path& iniFile);
+
+/// The log file: "LogFile" of the settings (relative to the settings file's
+/// folder), else linefall.log in the state folder ($XDG_STATE_HOME/linefall).
+std::filesystem::path LogFileName(const Settings& settings, const std::filesystem::path& iniFile);
+
+/// The argument text: the arguments after the program's name, joined by one
+/// blank each.
+std::string ArgumentText(int argc, const char* const* argv);
+
+/// 1 when " /L" or " /l" occurs in the argument text, else 0.
+int HasLogSwitch(std::string_view args);
+/// 1 when " /E" or " /e" occurs, else `fileValue`. The blank means a switch
+/// given as the first argument is not seen.
+int ExitSwitch(std::string_view args, int fileValue);
+/// The sum of "/H:" (hours), "/M:" (minutes) and "/S:" (seconds), each
+/// upper-case form searched before its lower-case one and only its first
+/// occurrence counted; `fileTotal` when none of them occurs. The number after
+/// the colon is read as a signed decimal (no digits: 0). Sums beyond the
+/// 32-bit range stop at its ends.
+int TimeSwitches(std::string_view args, int fileTotal);
+
+enum class TrayAction { Add, Modify, Delete };
+
+/// What the countdown needs of its window and tray icon.
+class CountdownWindow {
+  public:
+    virtual ~CountdownWindow() = default;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual std::string Title() const = 0;
+    /// Repaints the panel: green while ON, red while OFF.
+    virtual void Invalidate() = 0;
+    /// Adds, changes or removes the tray icon, showing the ON or OFF picture
+    /// and `tip`. Changing an icon that was not added does nothing.
+    virtual void Tray(TrayAction action, bool on, const std::string& tip) = 0;
+    /// False where the desktop has no tray to show the icon in.
+    virtual bool HasTray() const = 0;
+    virtual void ShowNormal() = 0;
+    virtual void Hide() = 0;
+    /// Opens the help at its contents; closes it.
+    virtual void OpenHelp() = 0;
+    virtual void CloseHelp() = 0;
+    /// Ends the event loop; the program then exits with code 0.
+    virtual void Quit() = 0;
+};
+
+/// The countdown's state and the window's event handlers.
+class Countdown {
+  public:
+    /// `hangUp` runs the connection closer.
+    Countdown(Settings settings, const platform::Clock& clock, platform::Timers& timers,
+              CountdownWindow& window, std::function<void()> hangUp);
+
+    /// The window was created: with a positive total, the countdown starts ON
+    /// and the tray icon is added.
+    void OnCreate();
+    /// The window is closed: help closed, tray icon removed, the loop ends.
+    void OnDestroy();
+    /// The event loop has ended: removes the tray icon unless OnDestroy did.
+    void OnLoopEnded();
+    /// Minimised: hidden, unless there is no tray (it could not be found
+    /// again). Other sizes: repainted.
+    void OnSize(bool minimised);
+    void OnCommand(int id);
+    /// While time is left a tick refreshes title and tip; the first tick with
+    /// none runs the closer (not again while a box of the closer's is open),
+    /// then ends the program with bExitWhenDone.
+    void OnTimer(int id);
+    void OnLButtonDown() { ToggleCountdown(); }
+    void OnTrayNotify(int iconId, int mouseMessage);
+
+    /// The deadline (tStart + nTimeTotal) minus now; negative once passed.
+    std::int64_t SecondsLeft() const;
+    /// The time left as "%02ld:%02ld:%02ld", each part with the sign of the
+    /// whole: 400000 is "111:06:40", -65 is "00:-1:-5".
+    std::string FormatTimeLeft() const;
+    void SwitchCountdown(int on);
+    void ToggleCountdown() { SwitchCountdown(bOn ? 0 : 1); }
+    void UpdateTrayIcon(TrayAction action);
+    void ShowHelp();
+
+    /// The timer's period in milliseconds for nUpdate seconds, kept within
+    /// what a window timer can do (10 ms to about 24 days).
+    std::uint32_t PeriodMs() const;
+
+    const Settings settings;
+    std::int64_t tStart = 0;
+    int bOn = 0;
+    int bHelpShown = 0;
+
+  private:
+    const platform::Clock& m_clock;
+    platform::Timers& m_timers;
+    CountdownWindow& m_window;
+    std::function<void()> m_hangUp;
+    bool m_bInCloser = false;
+    bool m_bDestroyed = false;
+};
+
+/// Start-up before the window: the settings-file name (the box "Couldn't
+/// create INI name", caption "Stayfast", when the program's path is empty),
+/// the settings, the switches, the detail level and file name of `log`. A
+/// total of 0 runs `hangUpNow` once; a negative total is refused with a box.
+/// Gives the settings when the countdown window is to run, else nothing: the
+/// program then ends.
+std::optional<Settings> StartUp(const std::filesystem::path& programPath, std::string_view args,
+                                platform::MessageBoxes& boxes, CEventLog& log,
+                                const std::function<void(const Settings&)>& hangUpNow);
+
+}  // namespace linefall

@@ -1,0 +1,57 @@
+#pragma once
+// The event log: an append-only text file of time-stamped lines at two
+// levels, error and detail, each switched on separately. Every Write opens,
+// appends one line and closes the file, so nothing stays open between calls
+// and another program can read the log at any time. It does not decide where
+// the log lives: the caller sets m_strFileName.
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/message_box.h"
+
+namespace linefall {
+
+/// The two levels a line is written at.
+inline constexpr int kLogError = 1;
+inline constexpr int kLogDetail = 0;
+
+class CEventLog {
+  public:
+    /// Without a clock the system clock is read; without boxes a file that
+    /// cannot be opened is reported on standard error.
+    explicit CEventLog(const platform::Clock* clock = nullptr,
+                       platform::MessageBoxes* boxes = nullptr);
+
+    /// Turns detail lines on.
+    void EnableDetail() { m_bDetail = 1; }
+    /// Where a failure to open the log is shown from now on.
+    void UseBoxes(platform::MessageBoxes* boxes) { m_boxes = boxes; }
+
+    /// Appends "<time stamp><level marker><text>\r\n" when `level` is on:
+    /// kLogError (1) or kLogDetail (0); any other level is never written.
+    /// Gives 0 when the line was written, when its level is off and when the
+    /// file could not be opened (after the box "Error Opening Log" with the
+    /// file name as caption); -1 when there is no file name. A missing file is
+    /// created, and its folder with it.
+    int Write(std::string_view text, int level);
+
+    int m_bErrors = 0;     ///< error lines are written
+    int m_bDetail = 0;     ///< detail lines are written
+    int m_bErrorSeen = 0;  ///< an error line has been composed
+    std::string m_strFileName;
+
+  private:
+    const platform::Clock* m_clock;
+    platform::MessageBoxes* m_boxes;
+};
+
+/// The local time as "7/18/96 22:03:51": month, day and hour without leading
+/// zeros, the year's last two digits, minutes and seconds as two digits.
+std::string LogTimeStamp(std::int64_t time);
+
+/// The program's one log.
+extern CEventLog theLog;
+
+}  // namespace linefall

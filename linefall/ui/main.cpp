@@ -1,0 +1,50 @@
+// linefall: counts down a set time, then hangs up a dial-up connection.
+
+#include <QApplication>
+
+#include "linefall/core/closer.h"
+#include "linefall/core/countdown.h"
+#include "linefall/core/event_log.h"
+#include "linefall/ui/countdown_panel.h"
+#include "platform/dialup.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_message_boxes.h"
+
+namespace {
+
+void HangUpOnce(const linefall::Settings& settings, platform::MessageBoxes& boxes) {
+    platform::NetworkManagerDialUp dialUp(settings.szConnectionTypes);
+    linefall::ConnectionCloser closer(dialUp, dialUp, boxes, linefall::theLog,
+                                      settings.szConnectedTo, settings.szDisconnect);
+    closer.HangUpConnection();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Taken before Qt removes the options it knows.
+    const std::string args = linefall::ArgumentText(argc, argv);
+    platform::UseOffscreenWhenNoDisplay("linefall");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("linefall");
+    // The window is hidden for most of the run; closing a box or the help
+    // must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::QtMessageBoxes boxes;
+    linefall::theLog.UseBoxes(&boxes);
+    const auto settings =
+        linefall::StartUp(platform::OwnProgramPath(), args, boxes, linefall::theLog,
+                          [&boxes](const linefall::Settings& s) { HangUpOnce(s, boxes); });
+    if (!settings) return 0;
+
+    platform::NetworkManagerDialUp dialUp(settings->szConnectionTypes);
+    linefall::ConnectionCloser closer(dialUp, dialUp, boxes, linefall::theLog,
+                                      settings->szConnectedTo, settings->szDisconnect);
+    const platform::SystemClock clock;
+    linefall::CountdownPanel panel(*settings, clock, [&closer] { closer.HangUpConnection(); });
+    panel.Start();
+    QApplication::exec();
+    panel.State().OnLoopEnded();
+    return 0;
+}

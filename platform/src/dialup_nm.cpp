@@ -1,0 +1,212 @@
+// Dial-up entries and status dialogs over NetworkManager. Opening the entries
+// takes one snapshot of NetworkManager's profiles and active connections
+// through a short-lived libnm client; the windows are read from that snapshot
+// until the entries are closed. The disconnect command goes to NetworkManager
+// as a D-Bus call that expects no reply, flushed before PostCommand returns, so
+// it leaves even when the program ends right after.
+
+#include <NetworkManager.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "platform/dialup.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kDisconnectText = "Dis&connect";
+constexpr const char* kTitleWords = "Connected to ";
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+/// The text folded for a comparison without regard to case: Unicode case
+/// folding for UTF-8, ASCII letters only for anything else.
+std::string Folded(std::string_view text) {
+    const auto length = static_cast<gssize>(text.size());
+    if (!g_utf8_validate(text.data(), length, nullptr)) return AsciiLower(text);
+    gchar* folded = g_utf8_casefold(text.data(), length);
+    std::string result(folded);
+    g_free(folded);
+    return result;
+}
+
+std::vector<std::string> ParseTypes(std::string_view list) {
+    std::vector<std::string> types;
+    while (!list.empty()) {
+        const auto comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front())))
+            item.remove_prefix(1);
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back())))
+            item.remove_suffix(1);
+        std::string type = AsciiLower(item);
+        if (type == "ethernet") type = NM_SETTING_WIRED_SETTING_NAME;
+        if (type == "wifi") type = NM_SETTING_WIRELESS_SETTING_NAME;
+        if (!type.empty()) types.push_back(type);
+    }
+    return types;
+}
+
+void MarkGone(gpointer flag, GObject*) {
+    *static_cast<bool*>(flag) = true;
+}
+
+gboolean MarkLate(gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+    return G_SOURCE_REMOVE;
+}
+
+/// Destroys a client and runs its main context until libnm has let go of it,
+/// for at most two seconds.
+void FreeClient(NMClient* client, GMainContext* context) {
+    GObject* watcher = G_OBJECT(g_object_ref(nm_client_get_context_busy_watcher(client)));
+    g_object_unref(client);
+    bool gone = false;
+    g_object_weak_ref(watcher, MarkGone, &gone);
+    g_object_unref(watcher);
+    bool late = false;
+    GSource* limit = g_timeout_source_new(2000);
+    g_source_set_callback(limit, MarkLate, &late, nullptr);
+    g_source_attach(limit, context);
+    while (!gone && !late) g_main_context_iteration(context, TRUE);
+    if (!gone) g_object_weak_unref(watcher, MarkGone, &gone);
+    g_source_destroy(limit);
+    g_source_unref(limit);
+}
+
+}  // namespace
+
+struct NetworkManagerDialUp::State {
+    struct Dialog {
+        std::string title;
+        std::string path;  ///< the active connection's D-Bus object path
+        bool enabled = false;
+    };
+
+    std::vector<std::string> types;
+    bool open = false;
+    std::vector<std::string> names;
+    std::vector<Dialog> dialogs;
+    GDBusConnection* bus = nullptr;
+
+    bool WantedType(const char* type) const {
+        return type && std::find(types.begin(), types.end(), type) != types.end();
+    }
+
+    void Snapshot(NMClient* client) {
+        const GPtrArray* profiles = nm_client_get_connections(client);
+        for (guint i = 0; profiles && i < profiles->len; ++i) {
+            auto* profile = NM_CONNECTION(g_ptr_array_index(profiles, i));
+            const char* id = nm_connection_get_id(profile);
+            if (id && WantedType(nm_connection_get_connection_type(profile)))
+                names.emplace_back(id);
+        }
+        const GPtrArray* actives = nm_client_get_active_connections(client);
+        for (guint i = 0; actives && i < actives->len; ++i) {
+            auto* active = NM_ACTIVE_CONNECTION(g_ptr_array_index(actives, i));
+            const char* id = nm_active_connection_get_id(active);
+            const char* path = nm_object_get_path(NM_OBJECT(active));
+            if (!id || !path || !WantedType(nm_active_connection_get_connection_type(active)))
+                continue;
+            const auto state = nm_active_connection_get_state(active);
+            dialogs.push_back({std::string(kTitleWords) + id, path,
+                               state == NM_ACTIVE_CONNECTION_STATE_ACTIVATING ||
+                                   state == NM_ACTIVE_CONNECTION_STATE_ACTIVATED});
+        }
+    }
+
+    const Dialog* Find(WindowHandle window) const {
+        for (const auto& dialog : dialogs)
+            if (&dialog == window) return &dialog;
+        return nullptr;
+    }
+};
+
+NetworkManagerDialUp::NetworkManagerDialUp(std::string_view connectionTypes)
+    : m_state(std::make_unique<State>()) {
+    m_state->types = ParseTypes(connectionTypes);
+}
+
+NetworkManagerDialUp::~NetworkManagerDialUp() {
+    CloseEntries();
+}
+
+bool NetworkManagerDialUp::OpenEntries() {
+    CloseEntries();
+    // The client lives on a context of its own, so nothing of it runs inside
+    // the program's event loop, and it is gone before this returns.
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    GError* error = nullptr;
+    NMClient* client = nm_client_new(nullptr, &error);
+    if (client && nm_client_get_nm_running(client)) {
+        m_state->Snapshot(client);
+        m_state->bus = G_DBUS_CONNECTION(g_object_ref(nm_client_get_dbus_connection(client)));
+        m_state->open = true;
+    }
+    if (client) FreeClient(client, context);
+    g_clear_error(&error);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return m_state->open;
+}
+
+EntryRead NetworkManagerDialUp::EntryName(int index, std::string& name) {
+    if (!m_state->open || index < 0 || static_cast<std::size_t>(index) >= m_state->names.size())
+        return EntryRead::NoMore;
+    const auto& found = m_state->names[static_cast<std::size_t>(index)];
+    if (found.size() >= kEntryNameRoom) return EntryRead::Unreadable;
+    name = found;
+    return EntryRead::Read;
+}
+
+void NetworkManagerDialUp::CloseEntries() {
+    m_state->open = false;
+    m_state->names.clear();
+    m_state->dialogs.clear();
+    if (m_state->bus) g_object_unref(m_state->bus);
+    m_state->bus = nullptr;
+}
+
+WindowHandle NetworkManagerDialUp::FindTopWindow(std::string_view className,
+                                                 std::string_view title) {
+    if (className != kDialogClass) return nullptr;
+    const std::string wanted = Folded(title);
+    for (auto& dialog : m_state->dialogs)
+        if (Folded(dialog.title) == wanted) return &dialog;
+    return nullptr;
+}
+
+std::string NetworkManagerDialUp::ControlText(WindowHandle window, int controlId,
+                                              std::size_t room) {
+    if (!m_state->Find(window) || controlId != kDisconnectControl || room == 0) return {};
+    return std::string(kDisconnectText).substr(0, room - 1);
+}
+
+bool NetworkManagerDialUp::IsControlEnabled(WindowHandle window, int controlId) {
+    const auto* dialog = m_state->Find(window);
+    return dialog && controlId == kDisconnectControl && dialog->enabled;
+}
+
+bool NetworkManagerDialUp::PostCommand(WindowHandle window, int commandId) {
+    const auto* dialog = m_state->Find(window);
+    if (!dialog || !m_state->bus) return false;
+    if (commandId != kDisconnectControl) return true;  // the dialog ignores other commands
+    // Without a callback the call goes out marked as wanting no reply.
+    g_dbus_connection_call(m_state->bus, NM_DBUS_SERVICE, NM_DBUS_PATH, NM_DBUS_INTERFACE,
+                           "DeactivateConnection", g_variant_new("(o)", dialog->path.c_str()),
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    GError* error = nullptr;
+    const bool sent = g_dbus_connection_flush_sync(m_state->bus, nullptr, &error);
+    g_clear_error(&error);
+    return sent;
+}
+
+}  // namespace platform

@@ -1,0 +1,406 @@
+// The countdown: settings-file name, settings and switches, the time left,
+// the ON/OFF state and what ticks, clicks and tray actions do; start-up.
+
+#include "linefall/core/countdown.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+
+#include "tests/support/fake_boxes.h"
+#include "tests/support/temp_folder.h"
+
+using linefall::Countdown;
+using linefall::IDT_COUNTDOWN;
+using linefall::Settings;
+using linefall::TrayAction;
+using linefall::TrayMouse;
+using testing_support::EnvGuard;
+using testing_support::FakeBoxes;
+using testing_support::TempFolder;
+
+namespace {
+
+class FakeTimers final : public platform::Timers {
+  public:
+    bool Start(int id, std::uint32_t periodMs) override {
+        running[id] = periodMs;
+        ++starts;
+        return true;
+    }
+    void Stop(int id) override { running.erase(id); }
+    bool Running(int id) const { return running.count(id) != 0; }
+
+    std::map<int, std::uint32_t> running;
+    int starts = 0;
+};
+
+struct TrayCall {
+    TrayAction action;
+    bool on;
+    std::string tip;
+};
+
+class FakeWindow final : public linefall::CountdownWindow {
+  public:
+    void SetTitle(const std::string& t) override { title = t; }
+    std::string Title() const override { return title; }
+    void Invalidate() override { ++paints; }
+    void Tray(TrayAction action, bool on, const std::string& tip) override {
+        tray.push_back({action, on, tip});
+    }
+    bool HasTray() const override { return hasTray; }
+    void ShowNormal() override { visible = true; }
+    void Hide() override { visible = false; }
+    void OpenHelp() override { helpOpen = true; }
+    void CloseHelp() override { helpOpen = false; }
+    void Quit() override { ++quits; }
+
+    std::string title = "Linefall";
+    std::vector<TrayCall> tray;
+    bool hasTray = true;
+    bool visible = true;
+    bool helpOpen = false;
+    int paints = 0;
+    int quits = 0;
+};
+
+struct CountdownFixture {
+    platform::SetClock clock{837727431};
+    FakeTimers timers;
+    FakeWindow window;
+    int hangUps = 0;
+    std::function<void()> duringHangUp;
+    Countdown countdown;
+
+    explicit CountdownFixture(int total = 600, int exitWhenDone = 1, int update = 1)
+        : countdown(MakeSettings(total, exitWhenDone, update), clock, timers, window, [this] {
+              ++hangUps;
+              if (duringHangUp) duringHangUp();
+          }) {}
+
+    static Settings MakeSettings(int total, int exitWhenDone, int update) {
+        Settings s;
+        s.nTimeTotal = total;
+        s.bExitWhenDone = exitWhenDone;
+        s.nUpdate = update;
+        return s;
+    }
+    void Tick(std::int64_t seconds = 1) {
+        clock.Advance(seconds);
+        countdown.OnTimer(IDT_COUNTDOWN);
+    }
+};
+
+}  // namespace
+
+TEST(SettingsFileName, CutAtExeOrAppended) {
+    struct Row {
+        const char* program;
+        const char* expected;
+    } rows[] = {
+        {"/usr/local/bin/linefall", "/usr/local/bin/linefall.ini"},
+        {"C:\\TOOLS\\LINEFALL.EXE", "C:\\TOOLS\\LINEFALL.INI"},
+        {"/opt/tools/linefall.exe", "/opt/tools/linefall.INI"},
+        {"/opt/Old.Exe.Files/bin/linefall", "/opt/Old.INI"},  // the first ".EXE" counts
+        {"/opt/linefall.exec/linefall.exe", "/opt/linefall.INI"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(linefall::SettingsFileName(row.program), std::filesystem::path(row.expected))
+            << row.program;
+    EXPECT_EQ(linefall::SettingsFileName(""), std::nullopt);
+}
+
+TEST(Switches, TimeExitAndLog) {
+    struct Row {
+        const char* args;
+        int fileTotal;
+        int total;
+        int exit;  ///< with 0 from the file
+        int log;
+    } rows[] = {
+        {"/H:1/M:30", 0, 5400, 0, 0},
+        {"/M:10 /E", 0, 600, 1, 0},
+        {"/E", 0, 0, 0, 0},  // first argument: no blank before it
+        {"/L", 0, 0, 0, 0},
+        {"/S:5 /e /l", 0, 5, 1, 1},
+        {"/H:2 /h:5", 0, 7200, 0, 0},
+        {"/h:5", 0, 18000, 0, 0},
+        {"/S:0", 600, 0, 0, 0},
+        {"/m:30", 600, 1800, 0, 0},
+        {"", 600, 600, 0, 0},
+        {"/M:1 /M:5", 0, 60, 0, 0},  // only the first occurrence
+        {"/S: \t-20", 0, -20, 0, 0},
+        {"/S:+7x", 0, 7, 0, 0},
+        {"/S:abc", 600, 0, 0, 0},
+        {"/M:-1/S:65", 0, 5, 0, 0},
+        {"/H:99999999999", 0, INT_MAX, 0, 0},
+        {"/H:-99999999999", 0, INT_MIN, 0, 0},
+        {"/x:3 /LOG", 42, 42, 0, 1},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(linefall::TimeSwitches(row.args, row.fileTotal), row.total) << row.args;
+        EXPECT_EQ(linefall::ExitSwitch(row.args, 0), row.exit) << row.args;
+        EXPECT_EQ(linefall::HasLogSwitch(row.args), row.log) << row.args;
+    }
+    EXPECT_EQ(linefall::ExitSwitch("/M:1", 1), 1);  // no switch turns it off
+}
+
+TEST(Switches, ArgumentTextJoinsTheArguments) {
+    const char* argv[] = {"/usr/bin/linefall", "/M:10", "/E"};
+    EXPECT_EQ(linefall::ArgumentText(3, argv), "/M:10 /E");
+    EXPECT_EQ(linefall::ArgumentText(1, argv), "");
+}
+
+TEST(ReadSettings, DefaultsAndValues) {
+    TempFolder dir;
+    const Settings none = linefall::ReadSettings(dir / "missing.ini");
+    EXPECT_EQ(none.nTimeTotal, 0);
+    EXPECT_EQ(none.bExitWhenDone, 1);
+    EXPECT_EQ(none.nUpdate, 1);
+    EXPECT_EQ(none.szConnectedTo, "Connected to");
+    EXPECT_EQ(none.szDisconnect, "Dis&connect");
+    EXPECT_EQ(none.szLogFile, "");
+    EXPECT_EQ(none.szConnectionTypes, "gsm,cdma,pppoe,bluetooth,adsl");
+
+    const auto ini = dir.Write("linefall.ini",
+                               "[Settings]\r\nTimeTotal=3600\r\nExitWhenDone=0\r\nUpdate=5\r\n"
+                               "LogFile=logs/lf.log\r\nConnectionTypes=tun\r\n"
+                               "[Strings]\r\nConnected to=Verbunden mit\r\n"
+                               "Disconnect=" +
+                                   std::string(50, 'x') + "\r\n");
+    const Settings s = linefall::ReadSettings(ini);
+    EXPECT_EQ(s.nTimeTotal, 3600);
+    EXPECT_EQ(s.bExitWhenDone, 0);
+    EXPECT_EQ(s.nUpdate, 5);
+    EXPECT_EQ(s.szConnectedTo, "Verbunden mit");
+    EXPECT_EQ(s.szDisconnect, std::string(39, 'x'));
+    EXPECT_EQ(s.szConnectionTypes, "tun");
+    EXPECT_EQ(linefall::LogFileName(s, ini), dir / "logs/lf.log");
+}
+
+TEST(FormatTimeLeft, PartsCarryTheSign) {
+    struct Row {
+        int left;
+        const char* text;
+    } rows[] = {{400000, "111:06:40"}, {0, "00:00:00"},   {59, "00:00:59"},
+                {3600, "01:00:00"},    {-65, "00:-1:-5"}, {-7201, "-2:00:-1"}};
+    for (const auto& row : rows) {
+        CountdownFixture f(row.left);
+        f.countdown.tStart = f.clock.Now();
+        EXPECT_EQ(f.countdown.FormatTimeLeft(), row.text) << row.left;
+    }
+}
+
+TEST(Countdown, CreationStartsOnWithTheTrayIcon) {
+    CountdownFixture f(400000, 1, 5);
+    f.countdown.OnCreate();
+    EXPECT_EQ(f.countdown.tStart, 837727431);
+    EXPECT_EQ(f.countdown.bOn, 1);
+    EXPECT_EQ(f.timers.running.at(IDT_COUNTDOWN), 5000u);
+    EXPECT_EQ(f.window.title, "Linefall is ON  111:06:40");
+    ASSERT_EQ(f.window.tray.size(), 2u);  // the change inside the switch, then the add
+    EXPECT_EQ(f.window.tray[0].action, TrayAction::Modify);
+    EXPECT_EQ(f.window.tray[1].action, TrayAction::Add);
+    EXPECT_TRUE(f.window.tray[1].on);
+    EXPECT_EQ(f.window.tray[1].tip, "Linefall is ON  111:06:40");
+}
+
+TEST(Countdown, NothingStartsWithoutAPositiveTotal) {
+    for (int total : {0, -5}) {
+        CountdownFixture f(total);
+        f.countdown.OnCreate();
+        EXPECT_EQ(f.countdown.bOn, 0);
+        EXPECT_TRUE(f.timers.running.empty());
+        EXPECT_TRUE(f.window.tray.empty());
+        EXPECT_EQ(f.window.title, "Linefall");
+    }
+}
+
+TEST(Countdown, TicksRefreshUntilTheTimeIsUpThenHangUpAndEnd) {
+    CountdownFixture f(3);
+    f.countdown.OnCreate();
+    f.Tick();
+    EXPECT_EQ(f.window.title, "Linefall is ON  00:00:02");
+    EXPECT_EQ(f.window.tray.back().tip, "Linefall is ON  00:00:02");
+    EXPECT_EQ(f.timers.starts, 2);  // each refresh re-arms the timer
+    f.Tick();
+    f.Tick();
+    EXPECT_EQ(f.hangUps, 1);
+    EXPECT_EQ(f.window.quits, 1);
+    EXPECT_EQ(f.window.title, "Linefall is ON  00:00:01");  // the last value before the deadline
+    EXPECT_TRUE(f.timers.Running(IDT_COUNTDOWN));
+    f.countdown.OnTimer(99);  // another timer: nothing
+    EXPECT_EQ(f.hangUps, 1);
+}
+
+TEST(Countdown, WithoutExitWhenDoneEveryLaterTickHangsUpUntilSwitchedOff) {
+    CountdownFixture f(2, 0);
+    f.countdown.OnCreate();
+    for (int i = 0; i < 5; ++i) f.Tick();
+    EXPECT_EQ(f.hangUps, 4);
+    EXPECT_EQ(f.window.quits, 0);
+    f.countdown.OnLButtonDown();
+    EXPECT_FALSE(f.timers.Running(IDT_COUNTDOWN));
+    EXPECT_EQ(f.window.title, "Linefall is OFF  00:00:-3");
+}
+
+TEST(Countdown, OffKeepsTheDeadlineAndOnAfterItShowsNegativeParts) {
+    CountdownFixture f(100);
+    f.countdown.OnCreate();
+    f.clock.Advance(10);
+    f.countdown.ToggleCountdown();
+    EXPECT_EQ(f.countdown.bOn, 0);
+    EXPECT_EQ(f.window.title, "Linefall is OFF  00:01:30");
+    EXPECT_FALSE(f.window.tray.back().on);
+    f.clock.Advance(155);  // 65 seconds past the deadline while OFF
+    f.countdown.OnLButtonDown();
+    EXPECT_EQ(f.window.title, "Linefall is ON  00:-1:-5");
+    EXPECT_EQ(f.hangUps, 0);
+    f.Tick(0);
+    EXPECT_EQ(f.hangUps, 1);
+}
+
+TEST(Countdown, TicksInsideTheClosersBoxDoNotRunItAgain) {
+    CountdownFixture f(1);
+    f.countdown.OnCreate();
+    f.duringHangUp = [&f] {
+        f.Tick();  // the box's own loop delivers ticks
+        f.Tick();
+    };
+    f.Tick();
+    EXPECT_EQ(f.hangUps, 1);
+    EXPECT_EQ(f.window.quits, 1);
+    f.duringHangUp = nullptr;
+    CountdownFixture stay(1, 0);
+    stay.countdown.OnCreate();
+    stay.Tick();
+    stay.Tick();
+    EXPECT_EQ(stay.hangUps, 2);  // after the box has closed the closer runs again
+}
+
+TEST(Countdown, TrayActions) {
+    CountdownFixture f(600);
+    f.countdown.OnCreate();
+    f.window.visible = false;
+    // A double click reports the first press as well: shown, state as it was.
+    f.countdown.OnTrayNotify(linefall::ID_TRAYICON, static_cast<int>(TrayMouse::LeftDown));
+    EXPECT_EQ(f.countdown.bOn, 0);
+    f.countdown.OnTrayNotify(linefall::ID_TRAYICON, static_cast<int>(TrayMouse::LeftDoubleClick));
+    EXPECT_EQ(f.countdown.bOn, 1);
+    EXPECT_TRUE(f.window.visible);
+
+    f.countdown.OnTrayNotify(linefall::ID_TRAYICON, static_cast<int>(TrayMouse::RightDown));
+    EXPECT_TRUE(f.window.helpOpen);
+    EXPECT_EQ(f.countdown.bHelpShown, 1);
+
+    f.countdown.OnTrayNotify(4711, static_cast<int>(TrayMouse::LeftDown));  // not our icon
+    f.countdown.OnTrayNotify(linefall::ID_TRAYICON, 512);                   // mouse move
+    EXPECT_EQ(f.countdown.bOn, 1);
+}
+
+TEST(Countdown, HelpMinimiseAndClose) {
+    CountdownFixture f(600);
+    f.countdown.OnCreate();
+    f.countdown.OnCommand(linefall::IDM_HELP);
+    EXPECT_TRUE(f.window.helpOpen);
+
+    f.countdown.OnSize(true);
+    EXPECT_FALSE(f.window.visible);
+    f.window.visible = true;
+    f.window.hasTray = false;  // it could not be found again
+    f.countdown.OnSize(true);
+    EXPECT_TRUE(f.window.visible);
+
+    f.countdown.OnDestroy();
+    EXPECT_FALSE(f.window.helpOpen);
+    EXPECT_EQ(f.window.tray.back().action, TrayAction::Delete);
+    EXPECT_EQ(f.window.quits, 1);
+    const auto calls = f.window.tray.size();
+    f.countdown.OnLoopEnded();  // removed already
+    EXPECT_EQ(f.window.tray.size(), calls);
+
+    CountdownFixture expired(600);
+    expired.countdown.OnCreate();
+    expired.countdown.OnLoopEnded();
+    EXPECT_EQ(expired.window.tray.back().action, TrayAction::Delete);
+    EXPECT_FALSE(expired.window.helpOpen);
+}
+
+TEST(Countdown, TimerPeriodStaysWithinWhatATimerCanDo) {
+    struct Row {
+        int update;
+        std::uint32_t ms;
+    } rows[] = {{1, 1000u}, {60, 60000u}, {0, 10u}, {-3, 10u}, {INT_MAX, 2147483647u}};
+    for (const auto& row : rows)
+        EXPECT_EQ(CountdownFixture(600, 1, row.update).countdown.PeriodMs(), row.ms) << row.update;
+}
+
+namespace {
+
+struct StartUpFixture {
+    TempFolder dir;
+    EnvGuard state{"XDG_STATE_HOME", (dir / "state").string()};
+    FakeBoxes boxes;
+    linefall::CEventLog log{nullptr, &boxes};
+    std::vector<Settings> immediate;
+
+    std::optional<Settings> Run(std::string_view args, const std::string& ini = "",
+                                const std::string& program = "bin/linefall") {
+        if (!ini.empty()) dir.Write(program + ".ini", ini);
+        const auto path = program.empty() ? std::filesystem::path() : dir / program;
+        return linefall::StartUp(path, args, boxes, log,
+                                 [this](const Settings& s) { immediate.push_back(s); });
+    }
+};
+
+}  // namespace
+
+TEST(StartUp, NoSettingsAndNoSwitchesHangUpAtOnce) {
+    StartUpFixture f;
+    EXPECT_EQ(f.Run(""), std::nullopt);
+    ASSERT_EQ(f.immediate.size(), 1u);
+    EXPECT_EQ(f.immediate[0].szConnectionTypes, "gsm,cdma,pppoe,bluetooth,adsl");
+    EXPECT_TRUE(f.boxes.shown.empty());
+    EXPECT_EQ(f.log.m_bDetail, 0);
+    EXPECT_EQ(f.log.m_strFileName, (f.dir / "state/linefall/linefall.log").string());
+}
+
+TEST(StartUp, SecondsZeroDropsTheFilesTotal) {
+    StartUpFixture f;
+    EXPECT_EQ(f.Run("/S:0 /L", "[Settings]\nTimeTotal=600\nLogFile=/var/tmp/lf.log\n"),
+              std::nullopt);
+    EXPECT_EQ(f.immediate.size(), 1u);
+    EXPECT_EQ(f.log.m_bDetail, 1);
+    EXPECT_EQ(f.log.m_strFileName, "/var/tmp/lf.log");
+}
+
+TEST(StartUp, APositiveTotalRunsTheWindow) {
+    StartUpFixture f;
+    const auto s = f.Run("/m:30 /E", "[Settings]\nTimeTotal=600\nExitWhenDone=0\n");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->nTimeTotal, 1800);
+    EXPECT_EQ(s->bExitWhenDone, 1);
+    EXPECT_TRUE(f.immediate.empty());
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+TEST(StartUp, ANegativeTotalIsRefused) {
+    StartUpFixture f;
+    EXPECT_EQ(f.Run("/M:-10"), std::nullopt);
+    EXPECT_TRUE(f.immediate.empty());
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_NE(f.boxes.shown[0].text.find("negative (-600 seconds)"), std::string::npos);
+    EXPECT_EQ(f.boxes.shown[0].caption, "Linefall");
+}
+
+TEST(StartUp, NoProgramPathNoSettingsFileName) {
+    StartUpFixture f;
+    EXPECT_EQ(f.Run("/S:0", "", ""), std::nullopt);
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown[0].text, "Couldn't create INI name");
+    EXPECT_EQ(f.boxes.shown[0].caption, "Stayfast");
+    EXPECT_EQ(f.boxes.shown[0].modality, platform::MbModality::Task);
+    EXPECT_TRUE(f.immediate.empty());
+}
