@@ -1,0 +1,281 @@
+// The real thing: linefall and the NetworkManager stand-in against a private
+// NetworkManager (started by nm_test_bus.sh in a network namespace) whose
+// connection "TestLink" runs on a tun device. The built program is copied
+// into a temporary folder with its own settings file and run as a user would.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "platform/dialup.h"
+#include "tests/support/temp_folder.h"
+
+extern char** environ;
+
+using platform::EntryRead;
+using platform::NetworkManagerDialUp;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+
+namespace {
+
+struct Finished {
+    bool exited = false;  ///< ended by itself within the time allowed
+    int code = -1;
+    std::string output;  ///< standard output and error
+};
+
+/// Runs a program directly (no shell) with the environment changed as given
+/// (an empty value removes a variable), and waits up to `seconds`.
+Finished RunProgram(const std::vector<std::string>& argv,
+                    const std::map<std::string, std::string>& env,
+                    const std::filesystem::path& outputFile, int seconds) {
+    std::map<std::string, std::string> merged;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) merged[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [name, value] : env) {
+        if (value.empty())
+            merged.erase(name);
+        else
+            merged[name] = value;
+    }
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : merged) envText.push_back(name + "=" + value);
+    std::vector<char*> envp, args;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argvCopy = argv;
+    for (auto& a : argvCopy) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Finished result;
+    if (failed) {
+        result.output = "cannot start " + argv[0];
+        return result;
+    }
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.output = ReadFile(outputFile);
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    result.exited = WIFEXITED(status);
+    result.code = result.exited ? WEXITSTATUS(status) : -1;
+    result.output = ReadFile(outputFile);
+    return result;
+}
+
+std::filesystem::path FindTool(const std::string& name) {
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/sbin", "/sbin"})
+        if (access((std::filesystem::path(dir) / name).c_str(), X_OK) == 0)
+            return std::filesystem::path(dir) / name;
+    return name;
+}
+
+class HangUp : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        s_dir = new TempFolder;
+        std::filesystem::permissions(s_dir->Path(), std::filesystem::perms::owner_all |
+                                                        std::filesystem::perms::group_exec |
+                                                        std::filesystem::perms::others_exec);
+        s_nm = s_dir->Path() / "nm";
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (s_nm / "bus").string()).c_str(), 1);
+        if (geteuid() != 0) {
+            s_reason = "needs root: a network namespace and a private system bus";
+            return;
+        }
+        const auto started = Script("start");
+        if (!started.exited || started.code != 0) {
+            s_reason = "the private NetworkManager did not start: " + LastLine(started.output);
+            Script("stop");
+        }
+    }
+
+    static void TearDownTestSuite() {
+        if (geteuid() == 0) Script("stop");
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    void SetUp() override {
+        if (!s_reason.empty()) GTEST_SKIP() << s_reason;
+        if (!TestLinkActive()) {
+            const auto up = Script("up");
+            ASSERT_EQ(up.code, 0) << up.output;
+        }
+        ASSERT_TRUE(TestLinkActive());
+        // The program under test, as a copy that reads its own settings file.
+        m_bin = m_dir / "bin";
+        std::filesystem::create_directories(m_bin);
+        std::filesystem::copy_file(LINEFALL_PROGRAM, m_bin / "linefall");
+        std::filesystem::permissions(m_bin / "linefall", std::filesystem::perms::owner_all);
+    }
+
+    static Finished Script(const std::string& action) {
+        return RunProgram({FindTool("bash"), NM_TEST_BUS_SCRIPT, action},
+                          {{"N", s_nm.string()}, {"NS", "lft-" + std::to_string(getpid())}},
+                          s_dir->Path() / ("script-" + action + ".out"), 90);
+    }
+
+    static std::string LastLine(std::string text) {
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        const auto nl = text.rfind('\n');
+        return nl == std::string::npos ? text : text.substr(nl + 1);
+    }
+
+    /// Asks nmcli, not the code under test, whether TestLink is up.
+    static bool TestLinkActive() {
+        const auto out =
+            RunProgram({FindTool("nmcli"), "-t", "-f", "NAME", "connection", "show", "--active"},
+                       {}, s_dir->Path() / "nmcli.out", 20);
+        return out.output.find("TestLink\n") != std::string::npos;
+    }
+
+    static bool TestLinkGoesDown() {
+        for (int i = 0; i < 100; ++i) {
+            if (!TestLinkActive()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    /// Runs the copy of linefall with `ini` as its settings file, without a
+    /// display, so it picks the offscreen platform itself.
+    Finished RunLinefall(const std::string& ini, const std::vector<std::string>& args) {
+        m_dir.Write("bin/linefall.ini", ini);
+        std::vector<std::string> argv{(m_bin / "linefall").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const auto runtime = m_dir / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        return RunProgram(argv,
+                          {{"DISPLAY", ""},
+                           {"WAYLAND_DISPLAY", ""},
+                           {"QT_QPA_PLATFORM", ""},
+                           {"XDG_RUNTIME_DIR", runtime.string()},
+                           {"XDG_STATE_HOME", (m_dir / "state").string()}},
+                          m_dir / "linefall.out", 60);
+    }
+
+    std::string Log() const { return ReadFile(m_dir / "linefall.log"); }
+
+    static inline TempFolder* s_dir = nullptr;
+    static inline std::filesystem::path s_nm;
+    static inline std::string s_reason;
+    TempFolder m_dir;
+    std::filesystem::path m_bin;
+};
+
+}  // namespace
+
+TEST_F(HangUp, TheStandInSeesTheProfileAndItsStatusDialog) {
+    NetworkManagerDialUp tun("tun");
+    ASSERT_TRUE(tun.OpenEntries());
+    std::string name;
+    EXPECT_EQ(tun.EntryName(0, name), EntryRead::Read);
+    EXPECT_EQ(name, "TestLink");
+    EXPECT_EQ(tun.EntryName(1, name), EntryRead::NoMore);
+    const auto dialog = tun.FindTopWindow("#32770", "CONNECTED TO testlink");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(tun.FindTopWindow("#32770", "TestLink"), nullptr);
+    EXPECT_EQ(tun.FindTopWindow("Static", "Connected to TestLink"), nullptr);
+    EXPECT_EQ(tun.ControlText(dialog, 1003, 40), "Dis&connect");
+    EXPECT_EQ(tun.ControlText(dialog, 1003, 4), "Dis");
+    EXPECT_TRUE(tun.IsControlEnabled(dialog, 1003));
+    EXPECT_EQ(tun.ControlText(dialog, 1004, 40), "");
+    EXPECT_FALSE(tun.IsControlEnabled(dialog, 1004));
+    tun.CloseEntries();
+    EXPECT_TRUE(TestLinkActive());
+
+    // The dial-up kinds alone: a tun link is neither an entry nor a dialog.
+    NetworkManagerDialUp dialUp;
+    ASSERT_TRUE(dialUp.OpenEntries());
+    EXPECT_EQ(dialUp.EntryName(0, name), EntryRead::NoMore);
+    EXPECT_EQ(dialUp.FindTopWindow("#32770", "Connected to TestLink"), nullptr);
+    dialUp.CloseEntries();
+}
+
+TEST_F(HangUp, TheCountdownHangsUpWhenTheTimeIsUp) {
+    const auto done = RunLinefall(
+        "[Settings]\nConnectionTypes=tun\nLogFile=" + (m_dir / "linefall.log").string() + "\n",
+        {"/S:1", "/E", "/L"});
+    ASSERT_TRUE(done.exited) << done.output;
+    EXPECT_EQ(done.code, 0) << done.output;
+    EXPECT_TRUE(TestLinkGoesDown());
+    const std::string log = Log();
+    EXPECT_NE(log.find(" DETAIL Connected to TestLink\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" DETAIL Disconnected\r\n"), std::string::npos) << log;
+    EXPECT_NE(done.output.find("no display found"), std::string::npos) << done.output;
+}
+
+TEST_F(HangUp, AZeroTotalHangsUpAtOnceAndLogsToTheStateFolder) {
+    const auto done = RunLinefall("[Settings]\nConnectionTypes=gsm, TUN\n", {"/S:0", "/L"});
+    ASSERT_TRUE(done.exited) << done.output;
+    EXPECT_EQ(done.code, 0);
+    EXPECT_TRUE(TestLinkGoesDown());
+    const std::string log = ReadFile(m_dir / "state/linefall/linefall.log");
+    EXPECT_NE(log.find(" DETAIL Disconnected\r\n"), std::string::npos) << log;
+}
+
+TEST_F(HangUp, TheDialUpKindsLeaveOtherLinksAlone) {
+    const auto done = RunLinefall("", {"/S:0", "/L"});
+    ASSERT_TRUE(done.exited) << done.output;
+    EXPECT_EQ(done.code, 0);
+    EXPECT_NE(done.output.find("[Warning] No Dial-Up Entries Found\n"
+                               "This program closes a Microsoft Dial-Up Connection."),
+              std::string::npos)
+        << done.output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(TestLinkActive());
+}
+
+// Needs neither root nor NetworkManager: with no system bus to reach there
+// are no entries, and the warning goes to standard error.
+TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::copy_file(LINEFALL_PROGRAM, dir / "bin/linefall");
+    std::filesystem::create_directories(dir / "runtime");
+    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+    const auto done =
+        RunProgram({(dir / "bin/linefall").string(), "/M:0"},
+                   {{"DISPLAY", ""},
+                    {"WAYLAND_DISPLAY", ""},
+                    {"QT_QPA_PLATFORM", ""},
+                    {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+                    {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}},
+                   dir / "out", 60);
+    ASSERT_TRUE(done.exited) << done.output;
+    EXPECT_EQ(done.code, 0);
+    EXPECT_NE(done.output.find("[Warning] No Dial-Up Entries Found"), std::string::npos)
+        << done.output;
+
+    NetworkManagerDialUp nobody;
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
+    EXPECT_FALSE(nobody.OpenEntries());
+    EXPECT_EQ(nobody.FindTopWindow("#32770", "Connected to TestLink"), nullptr);
+}
