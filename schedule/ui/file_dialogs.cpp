@@ -1,0 +1,66 @@
+#include "schedule/ui/file_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QStringList>
+
+#include "platform/qt/qt_message_boxes.h"
+
+namespace schedule::ui {
+namespace {
+
+constexpr const char* kAllFiles = "All Files (*.*)";
+
+/// "*.*" means every file, as it does where the filter comes from; Qt's own
+/// dialog would show only names with a dot.
+void LetAllFilesMeanAll(QFileDialog& dialog) {
+    auto apply = [&dialog](const QString& filter) {
+        if (filter != kAllFiles) return;
+        if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({"*"});
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, apply);
+}
+
+void SetCommon(QFileDialog& dialog, const QString& firstFilter) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({firstFilter, kAllFiles});
+    dialog.selectNameFilter(firstFilter);
+    dialog.setDefaultSuffix("PLX");
+    LetAllFilesMeanAll(dialog);
+}
+
+std::optional<std::string> Chosen(QFileDialog& dialog) {
+    if (platform::RunningWithoutDisplay()) return std::nullopt;  // nobody to answer
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    std::string name = files.first().toStdString();
+    if (name.empty() || name.size() > kMaxChosenName) return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+std::optional<std::string> QtFileNameDialogs::AskOpenName(platform::WindowHandle owner) {
+    QFileDialog dialog(static_cast<QWidget*>(owner));
+    dialog.setObjectName("openDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    SetCommon(dialog, "PX Files (*.PLX)");
+    dialog.selectFile("*.PLX");
+    return Chosen(dialog);
+}
+
+std::optional<std::string> QtFileNameDialogs::AskSaveName(platform::WindowHandle owner,
+                                                          const std::string& currentName) {
+    QFileDialog dialog(static_cast<QWidget*>(owner));
+    dialog.setObjectName("saveAsDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    SetCommon(dialog, "Schedule Files (*.PLX)");
+    if (!currentName.empty()) dialog.selectFile(QString::fromStdString(currentName));
+    return Chosen(dialog);
+}
+
+}  // namespace schedule::ui

@@ -1,0 +1,16 @@
+#pragma once
+// The program's icons, kept as SVG resources by name ("SCHEDULE",
+// "PLEXO32") and drawn with Qt's SVG renderer at the sizes asked for.
+
+#include <QIcon>
+#include <QString>
+
+namespace schedule::ui {
+
+/// The resource path of icon `name`, or empty when there is no such icon.
+QString IconResource(const QString& name);
+
+/// Icon `name`, or a null icon when there is none.
+QIcon ResourceIcon(const QString& name);
+
+}  // namespace schedule::ui

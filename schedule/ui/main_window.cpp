@@ -1,0 +1,391 @@
+#include "schedule/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSessionManager>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+#include "schedule/resources/menu.h"
+#include "schedule/resources/strings.h"
+#include "schedule/ui/file_dialogs.h"
+#include "schedule/ui/icons.h"
+#include "schedule/ui/main_dialogs.h"
+#include "schedule/ui/menu_state.h"
+
+namespace schedule::ui {
+namespace {
+
+namespace res = schedule::resources;
+
+/// The key as the accelerator table sees it.
+res::KeyStroke ToKeyStroke(const QKeyEvent& key) {
+    res::KeyStroke stroke;
+    switch (key.key()) {
+        case Qt::Key_Delete:
+            stroke.virtualKey = res::kVkDelete;
+            break;
+        case Qt::Key_Insert:
+            stroke.virtualKey = res::kVkInsert;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            stroke.virtualKey = res::kVkReturn;
+            break;
+        default:
+            break;
+    }
+    const Qt::KeyboardModifiers held = key.modifiers();
+    if (held & Qt::ShiftModifier) stroke.modifiers |= res::kShift;
+    if (held & Qt::ControlModifier) stroke.modifiers |= res::kControl;
+    if (held & Qt::AltModifier) stroke.modifiers |= res::kAlt;
+    // Ctrl with a letter types the control character: Ctrl+T is 20.
+    if ((held & Qt::ControlModifier) && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
+        stroke.character = key.key() - Qt::Key_A + 1;
+    return stroke;
+}
+
+}  // namespace
+
+std::string JoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+MainWindow::MainWindow(MainWindowParts parts)
+    : m_parts(std::move(parts)),
+      m_ownDialogs(m_parts.fileDialogs ? nullptr : std::make_unique<QtFileNameDialogs>()),
+      m_dialogs(m_parts.fileDialogs ? *m_parts.fileDialogs : *m_ownDialogs),
+      m_display(this),
+      m_locale(m_parts.winIniFile),
+      m_runList(m_display, m_locale, m_parts.boxes),
+      m_launcher(m_parts.shell, m_parts.boxes, m_cursors),
+      m_timers([this](int id) { OnTimer(id); }),
+      m_settings(m_parts.settingsFile),
+      m_dispatcher(
+          m_runList, m_launcher, m_parts.clock, m_timers, m_parts.boxes,
+          [this] { return m_settings.ReadTime(); },
+          [this] {
+              // Also before the loop has begun: the loop ends as soon as it runs.
+              QTimer::singleShot(0, qApp, [this] { m_parts.quit(); });
+          }),
+      m_file(m_runList, m_parts.clock, m_parts.boxes, m_cursors, *this),
+      m_commands(m_runList, m_file, m_dispatcher, m_parts.boxes, m_dialogs, m_clip, Handle(),
+                 [this] {
+                     QMetaObject::invokeMethod(
+                         this, [this] { m_commands.Delete(); }, Qt::QueuedConnection);
+                 }),
+      m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))) {
+    if (!m_parts.quit) m_parts.quit = [] { QCoreApplication::exit(0); };
+    if (!m_parts.trayAvailable)
+        m_parts.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
+    // The accelerator table is looked up for every key of this window.
+    qApp->installEventFilter(this);
+    m_locale.ReadLanguage();
+    m_file.szFileName.clear();
+
+    setObjectName("PX");
+    setWindowTitle("Schedule");
+    setWindowIcon(ResourceIcon("SCHEDULE"));
+    setAcceptDrops(true);
+    QListWidget* list = m_display.Widget();
+    list->setAcceptDrops(false);
+    list->viewport()->installEventFilter(this);
+    setCentralWidget(list);
+    setFocusProxy(list);
+    BuildMenu();
+    resize(520, 340);
+
+    m_file.ReadVersion();
+    m_settings.ReadOptions();
+    SetCheck(res::kCmdAssocWarning, m_settings.bAssocWarning);
+    SetCheck(res::kCmdHideIcon, m_settings.bHideIcon);
+    if (m_settings.bHideIcon) m_timers.Start(kHideTimerId, kHidePeriodMs);
+    m_dispatcher.StartCheckTimer(Handle());
+    m_runList.LoadHeadEntry();
+    m_file.UpdateWindowTitle();
+    m_clip = {};
+
+#if QT_CONFIG(sessionmanager)
+    connect(
+        qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& manager) {
+            if (!m_file.bChanged || !manager.allowsInteraction()) return;
+            if (!QueryEndSession()) manager.cancel();
+            manager.release();
+        },
+        Qt::DirectConnection);
+#endif
+}
+
+MainWindow::~MainWindow() {
+    qApp->removeEventFilter(this);
+    m_timers.Stop(kCheckTimerId);
+    m_timers.Stop(kHideTimerId);
+}
+
+void MainWindow::Start(const std::string& commandLine) {
+    if (!commandLine.empty()) {
+        m_file.szFileName = commandLine;
+        m_file.LoadScheduleFile(m_file.szFileName);
+        m_runList.RebuildDisplayList();
+        m_runList.LoadHeadEntry();
+    }
+    show();
+}
+
+void MainWindow::BuildMenu() {
+    for (const auto& popup : res::kPxMenu.popups) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::OnInitMenu);
+        for (const auto& item : popup.items) {
+            if (item.flags & res::kItemSeparator) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            action->setObjectName(QString("cmd%1").arg(item.id));
+            action->setData(item.id);
+            if (item.flags & res::kItemChecked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            const int id = item.id;
+            connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+            m_actions[id] = action;
+        }
+    }
+}
+
+QAction* MainWindow::Action(int command) const {
+    const auto it = m_actions.find(command);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void MainWindow::SetCheck(int command, bool on) {
+    if (QAction* action = Action(command)) action->setChecked(on);
+}
+
+void MainWindow::SetTitle(const std::string& title) {
+    setWindowTitle(QString::fromStdString(title));
+    if (m_tray) m_tray->setToolTip(windowTitle());
+}
+
+void MainWindow::OnInitMenu() {
+    const MenuInputs inputs{.hasFileName = !m_file.szFileName.empty(),
+                            .hasSelection = m_display.Selection() >= 0,
+                            .clipValid = m_clip.bClipValid};
+    for (const auto& [id, action] : m_actions) action->setEnabled(!IsGreyed(id, inputs));
+}
+
+EntryDialogContext MainWindow::EntryContext() {
+    return EntryDialogContext{
+        .runList = m_runList,
+        .file = m_file,
+        .settings = m_settings,
+        .launcher = m_launcher,
+        .locale = m_locale,
+        .boxes = m_parts.boxes,
+        .shell = m_parts.shell,
+        .openHelp =
+            [this](const QString& keyword) { m_help.ShowSearch(m_parts.helpFile, keyword); },
+    };
+}
+
+void MainWindow::OnCommand(int command) {
+    if (m_destroyed) return;
+    switch (command) {
+        case res::kCmdNew:
+            m_commands.New();
+            break;
+        case res::kCmdOpen:
+            m_commands.Open();
+            break;
+        case res::kCmdSave:
+            m_commands.Save();
+            break;
+        case res::kCmdSaveAs:
+            m_commands.SaveAs();
+            break;
+        case res::kCmdAbout:
+            RunAboutBox(this, QString::fromStdString(m_file.szVersion));
+            break;
+        case res::kCmdExit:
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+            break;
+        case res::kCmdAdd: {
+            auto context = EntryContext();
+            AddEntryDialog(this, context);
+            break;
+        }
+        case res::kCmdEdit: {
+            auto context = EntryContext();
+            EditEntryDialog(this, context);
+            break;
+        }
+        case res::kCmdDelete:
+            m_commands.Delete();
+            break;
+        case res::kCmdSettings:
+            RunSettingsDialog(this, m_settings, m_dispatcher);
+            break;
+        case res::kCmdAssocWarning:
+            m_settings.FlipAssocWarning();
+            SetCheck(command, m_settings.bAssocWarning);
+            break;
+        case res::kCmdHideIcon:
+            m_settings.FlipHideIcon();
+            SetCheck(command, m_settings.bHideIcon);
+            break;
+        case res::kCmdTestEntry:
+            m_launcher.TestEntry(Handle(), m_runList);
+            break;
+        case res::kCmdCut:
+            m_commands.Cut();
+            break;
+        case res::kCmdCopy:
+            m_commands.Copy();
+            break;
+        case res::kCmdPaste:
+            m_commands.Paste();
+            break;
+        case res::kCmdHelpContents:
+            bHelpUsed = true;
+            m_help.ShowContents(m_parts.helpFile);
+            break;
+        case res::kCmdHelpSearch:
+            bHelpUsed = true;
+            m_help.ShowSearch(m_parts.helpFile, QString());
+            break;
+        case res::kCmdHelpOnHelp:
+            bHelpUsed = true;
+            m_help.ShowHowToUse();
+            break;
+        default:
+            break;  // ids the table does not name do nothing
+    }
+}
+
+void MainWindow::OnTimer(int id) {
+    if (id == kHideTimerId) {
+        if (isMinimized()) HideToTray();
+        m_timers.Stop(kHideTimerId);
+    }
+    m_dispatcher.FireDueEntries(Handle());
+}
+
+void MainWindow::HideToTray() {
+    // Without a tray the hidden window could never be found again.
+    if (!m_parts.trayAvailable()) return;
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(ResourceIcon("SCHEDULE"), this);
+        m_tray->setObjectName("trayIcon");
+        connect(
+            m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    ShowFromTray();
+            });
+    }
+    m_tray->setToolTip(windowTitle());
+    m_tray->show();
+    hide();
+}
+
+void MainWindow::ShowFromTray() {
+    if (m_tray) m_tray->hide();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+bool MainWindow::QueryEndSession() {
+    return m_commands.AskSaveBeforeEndSession();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_destroyed) {
+        event->accept();
+        return;
+    }
+    if (!m_commands.AskSaveBeforeClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Destroy();
+}
+
+void MainWindow::Destroy() {
+    m_destroyed = true;
+    setAcceptDrops(false);
+    if (bHelpUsed) m_help.Quit();
+    m_commands.AskSaveAtDestroy();
+    // The window's timers go with it.
+    m_timers.Stop(kCheckTimerId);
+    m_timers.Stop(kHideTimerId);
+    if (m_tray) m_tray->hide();
+    m_parts.quit();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_settings.bHideIcon)
+        m_timers.Start(kHideTimerId, kHidePeriodMs);
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    event->acceptProposedAction();
+    if (files.isEmpty() || m_destroyed) return;
+    auto context = EntryContext();
+    AddEntryDialog(this, context, files);
+}
+
+bool MainWindow::TranslateKey(QObject* watched, QKeyEvent* key) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget)) return false;
+    const int command = res::TranslateAccelerator(res::kPxAcc, ToKeyStroke(*key));
+    if (command == 0) return false;
+    if (isMinimized() || m_destroyed) return true;
+    OnInitMenu();  // the greying decides, as if the menu were being opened
+    const QAction* action = Action(command);
+    if (action && action->isEnabled()) OnCommand(command);
+    return true;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress)
+        return TranslateKey(watched, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_display.Widget()->viewport()) {
+        if (!m_destroyed) {
+            auto context = EntryContext();
+            EditEntryDialog(this, context);
+        }
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace schedule::ui

@@ -1,0 +1,148 @@
+#pragma once
+// The main window of schedule: the frame that owns the program's state
+// (run list, dispatcher, launcher, schedule file, settings, language, clip
+// line, help), shows the display list over its whole client area, and routes
+// every menu item, accelerator key, timer tick, dropped file, close request
+// and end of session to the code that carries it out. It greys menu items
+// (and the keys of greyed items) by the rules of menu_state.h.
+//
+// What it does not do: the commands' own logic lives in ScheduleCommands,
+// the Settings and About dialogs in main_dialogs.h, the entry dialog in
+// entry_dialog.h.
+
+#include <QMainWindow>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/qt/help_viewer.h"
+#include "platform/qt/qt_cursors.h"
+#include "platform/qt/qt_timers.h"
+#include "platform/shell.h"
+#include "schedule/core/dispatcher.h"
+#include "schedule/core/launcher.h"
+#include "schedule/core/run_list.h"
+#include "schedule/files/locale_text.h"
+#include "schedule/files/schedule_file.h"
+#include "schedule/files/settings.h"
+#include "schedule/ui/entry_dialog.h"
+#include "schedule/ui/list_display.h"
+#include "schedule/ui/schedule_commands.h"
+
+class QAction;
+class QSystemTrayIcon;
+
+namespace schedule::ui {
+
+inline constexpr int kHideTimerId = 103;
+inline constexpr std::uint32_t kHidePeriodMs = 10'000;
+/// The help text that ships with the program.
+inline constexpr const char* kHelpFile = ":/schedule/help/SCHEDULE.html";
+
+/// What the window is given rather than makes: the services the program uses
+/// on the desktop, and where its files are. Tests put fakes in their place.
+struct MainWindowParts {
+    const platform::Clock& clock;
+    platform::MessageBoxes& boxes;
+    platform::Shell& shell;
+    std::filesystem::path settingsFile = ProgramSettings::DefaultFile();
+    std::filesystem::path winIniFile = ProgramSettings::WinIniFile();
+    QString helpFile = kHelpFile;
+    /// The Open and Save As dialogs; null: Qt's own file dialog.
+    FileNameDialogs* fileDialogs = nullptr;
+    /// Whether a tray can show the icon of a hidden window; null: ask Qt.
+    std::function<bool()> trayAvailable{};
+    /// Ends the program's loop with exit code 0; null: the application's.
+    std::function<void()> quit{};
+};
+
+class MainWindow final : public QMainWindow, public WindowTitle {
+  public:
+    /// The start-up up to the file of the command line: reads the language,
+    /// makes the window, its list and menu, reads the version and the options,
+    /// starts the hide timer (with Hide Icon on) and the check timer, and
+    /// sets the title.
+    explicit MainWindow(MainWindowParts parts);
+    ~MainWindow() override;
+
+    /// The rest of the start-up: loads `commandLine`, taken whole as one file
+    /// name, when it is not empty, and shows the window.
+    void Start(const std::string& commandLine);
+
+    /// Carries out a command id, as a menu item or an accelerator does.
+    void OnCommand(int command);
+    /// Greys and enables the menu items by the current state.
+    void OnInitMenu();
+    /// A tick of the check timer or the hide timer.
+    void OnTimer(int id);
+    /// Log-off or shutdown asks to end: false refuses.
+    bool QueryEndSession();
+
+    void SetTitle(const std::string& title) override;
+
+    platform::WindowHandle Handle() { return static_cast<QWidget*>(this); }
+    QAction* Action(int command) const;
+    ListDisplay& Display() { return m_display; }
+    RunList& Runs() { return m_runList; }
+    ScheduleFile& File() { return m_file; }
+    ProgramSettings& Settings() { return m_settings; }
+    Dispatcher& Dispatch() { return m_dispatcher; }
+    LocaleText& Locale() { return m_locale; }
+    platform::QtTimers& Timers() { return m_timers; }
+    platform::HelpViewer& Help() { return m_help; }
+    const ClipLine& Clip() const { return m_clip; }
+    /// The tray icon of a hidden window; null until the window was hidden.
+    QSystemTrayIcon* Tray() const { return m_tray; }
+    bool HelpUsed() const { return bHelpUsed; }
+    bool Destroyed() const { return m_destroyed; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildMenu();
+    void SetCheck(int command, bool on);
+    EntryDialogContext EntryContext();
+    /// An accelerator key: carried out unless minimised or greyed.
+    bool TranslateKey(QObject* watched, QKeyEvent* key);
+    void HideToTray();
+    void ShowFromTray();
+    /// Destruction: second save prompt, help closed, loop ended.
+    void Destroy();
+
+    MainWindowParts m_parts;
+    platform::QtCursors m_cursors;
+    std::unique_ptr<FileNameDialogs> m_ownDialogs;
+    FileNameDialogs& m_dialogs;
+    ListDisplay m_display;
+    LocaleText m_locale;
+    RunList m_runList;
+    Launcher m_launcher;
+    platform::QtTimers m_timers;
+    ProgramSettings m_settings;
+    Dispatcher m_dispatcher;
+    ScheduleFile m_file;
+    ClipLine m_clip;
+    ScheduleCommands m_commands;
+    platform::HelpViewer m_help;
+    bool bHelpUsed = false;
+
+    std::map<int, QAction*> m_actions;
+    QSystemTrayIcon* m_tray = nullptr;
+    bool m_destroyed = false;
+};
+
+/// The command line after the program's name, joined with single blanks, as
+/// one file name.
+std::string JoinCommandLine(int argc, char** argv);
+
+}  // namespace schedule::ui
