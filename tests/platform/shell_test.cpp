@@ -65,7 +65,7 @@ class ShellFiles : public ::testing::Test {
         dir.Write("no-exec.sh", "#!/bin/sh\necho hi\n");
         fs::copy_file(RecorderPath(), dir / "no-exec-elf");
         MakeExecutable(dir / "no-exec-elf", false);
-        dir.Write("garbage", std::string("\x01\x02\x03 this is no program\n", 25));
+        dir.Write("garbage", "\x01\x02\x03 this is no program\n");
         MakeExecutable(dir / "garbage", true);
         dir.Write("lost-interpreter.sh", "#!/nowhere/sh\n");
         MakeExecutable(dir / "lost-interpreter.sh", true);

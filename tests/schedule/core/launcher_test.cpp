@@ -391,7 +391,7 @@ class RealLaunch : public ::testing::Test {
         fs::copy_file(RecorderPath(), dir / "my tools" / "recorder");
         fs::copy_file(RecorderPath(), dir / "bin" / "Rec.EXE");
         dir.Write("no-exec.sh", "#!/bin/sh\n");
-        dir.Write("garbage", std::string("\x01\x02 no program here\n", 19));
+        dir.Write("garbage", "\x01\x02 no program here\n");
         fs::permissions(dir / "garbage", fs::perms(0755));
         std::string bytes;
         for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
