@@ -74,7 +74,8 @@ void CountdownPanel::Tray(TrayAction action, bool on, const std::string& tip) {
     }
     m_tray.setIcon(on ? m_iconOn : m_iconOff);
     m_tray.setToolTip(QString::fromStdString(tip));
-    m_tray.show();
+    // Offscreen there is no tray to show it in, and Qt would complain.
+    if (QGuiApplication::platformName() != "offscreen") m_tray.show();
 }
 
 bool CountdownPanel::HasTray() const {

@@ -1,0 +1,106 @@
+// linefall's window on Qt's offscreen platform: the panel's colours and
+// text, clicks, F1, the tick that hangs up, the icons.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "linefall/ui/countdown_panel.h"
+
+using linefall::CountdownPanel;
+using linefall::Settings;
+
+namespace {
+
+Settings Total(int seconds, int exitWhenDone = 0) {
+    Settings s;
+    s.nTimeTotal = seconds;
+    s.bExitWhenDone = exitWhenDone;
+    return s;
+}
+
+QColor PanelColour(QWidget& panel) {
+    return panel.grab().toImage().pixelColor(panel.width() / 2, panel.height() - 4);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void startsOnWithTheTimeLeftAndStaysWithoutATray() {
+        platform::SetClock clock(1000);
+        CountdownPanel panel(Total(600), clock, [] {});
+        panel.Start();
+        QCOMPARE(panel.windowTitle(), QString("Linefall is ON  00:10:00"));
+        QCOMPARE(panel.size(), QSize(150, 60));
+        QCOMPARE(PanelColour(panel), QColor(0, 255, 0));
+        QCOMPARE(panel.TrayIcon().toolTip(), QString("Linefall is ON  00:10:00"));
+        // Offscreen there is no tray, so minimising must not hide the window.
+        QVERIFY(!panel.HasTray());
+        QTest::qWait(50);
+        QVERIFY(panel.isVisible());
+        QVERIFY(panel.isMinimized());
+    }
+
+    void aClickSwitchesOffAndOnAgain() {
+        platform::SetClock clock(1000);
+        CountdownPanel panel(Total(600), clock, [] {});
+        panel.Start();
+        panel.showNormal();
+        clock.Advance(30);
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(75, 30));
+        QCOMPARE(panel.windowTitle(), QString("Linefall is OFF  00:09:30"));
+        QCOMPARE(PanelColour(panel), QColor(255, 0, 0));
+        QCOMPARE(panel.State().bOn, 0);
+        QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(75, 30));
+        QCOMPARE(panel.windowTitle(), QString("Linefall is ON  00:09:30"));
+        QCOMPARE(PanelColour(panel), QColor(0, 255, 0));
+    }
+
+    void f1OpensTheHelpAndClosingTheWindowClosesIt() {
+        platform::SetClock clock(1000);
+        CountdownPanel panel(Total(600), clock, [] {});
+        panel.Start();
+        panel.showNormal();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QTest::keyClick(&panel, Qt::Key_F1);
+        QWidget* help = panel.Help().Window();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->windowTitle(), QString("Linefall Help"));
+        auto* text = help->findChild<QTextBrowser*>();
+        QVERIFY(text->toPlainText().contains("Starting Linefall"));
+        QVERIFY(platform::HelpViewer::Keywords(linefall::kHelpFile).contains("Settings"));
+        QCOMPARE(panel.State().bHelpShown, 1);
+        panel.close();
+        QTRY_VERIFY(!panel.Help().Window());
+    }
+
+    void theTimersTickHangsUpWhenNoTimeIsLeft() {
+        platform::SetClock clock(1000);
+        int hangUps = 0;
+        CountdownPanel panel(Total(5), clock, [&hangUps] { ++hangUps; });
+        panel.Start();
+        clock.Advance(5);
+        QTRY_COMPARE_WITH_TIMEOUT(hangUps, 1, 3000);  // the next tick of the 1-second timer
+        QCOMPARE(panel.windowTitle(), QString("Linefall is ON  00:00:05"));
+    }
+
+    void theIconsAreTelephonesInGreenAndRed() {
+        const QImage on = linefall::LoadIconResource("LINEFALL_ON").pixmap(32).toImage();
+        const QImage off = linefall::LoadIconResource("LINEFALL_OFF").pixmap(32).toImage();
+        const QImage app = linefall::LoadIconResource("LINEFALLICON").pixmap(32).toImage();
+        QCOMPARE(on.size(), QSize(32, 32));
+        QVERIFY(!app.isNull());
+        // Inside the telephone's body, left of the dial.
+        const QColor green = on.pixelColor(9, 24), red = off.pixelColor(9, 24);
+        QVERIFY2(green.green() > 150 && green.red() < 80, qPrintable(green.name()));
+        QVERIFY2(red.red() > 150 && red.green() < 80, qPrintable(red.name()));
+        QCOMPARE(on.pixelColor(0, 0).alpha(), 0);
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
