@@ -1,9 +1,150 @@
-// Placeholder until the dialog lands: the forms do nothing yet.
+// The "Add/Edit Time" dialog: the "PX_ENTRY" template's widgets over the
+// EntryForm, which decides everything; this file only moves text, selections
+// and check marks between the two and forwards the commands.
 #include "schedule/ui/entry_dialog.h"
 
-namespace schedule::ui {
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QValidator>
 
-void AddEntryDialog(QWidget*, EntryDialogContext&, const QStringList&) {}
-void EditEntryDialog(QWidget*, EntryDialogContext&) {}
+#include "schedule/resources/px_entry.h"
+#include "schedule/ui/dialog_builder.h"
+#include "schedule/ui/entry_form.h"
+#include "schedule/ui/program_checks_view.h"
+
+namespace schedule::ui {
+namespace px = resources::px_entry;
+
+namespace {
+
+/// Keeps a text field within the bytes an entry stores. Text set by the
+/// program (a dropped file's path) is not held back here; OK refuses it.
+class ByteLimit final : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return input.toUtf8().size() <= static_cast<qsizetype>(kMaxFieldBytes) ? Acceptable
+                                                                               : Invalid;
+    }
+};
+
+QString ToQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+class EntryDialogWindow final : public TemplateDialog, public EntryView {
+  public:
+    EntryDialogWindow(QWidget* owner, EntryDialogContext& context, const platform::Clock& clock)
+        : TemplateDialog(px::kTemplate, owner),
+          m_context(context),
+          m_form(
+              EntryFormServices{
+                  .runList = context.runList,
+                  .bChanged = context.file.bChanged,
+                  .checks = {context.boxes, context.shell, context.launcher,
+                             context.settings.bAssocWarning},
+                  .clock = clock,
+                  .monthNames = context.locale.MonthNames(),
+              },
+              *this) {
+        for (const int id : {px::kDescription, px::kCommandLine, px::kWorkingDirectory})
+            ControlAs<QLineEdit>(id)->setValidator(new ByteLimit(this));
+        connect(this, &TemplateDialog::command, this, [this](int id) { m_form.OnCommand(id); });
+        connect(this, &TemplateDialog::arrow, this,
+                [this](int id, int step) { m_form.OnArrow(id, step); });
+    }
+
+    EntryForm& Form() { return m_form; }
+
+    std::string Text(int id) const override {
+        return ControlAs<QLineEdit>(id)->text().toStdString();
+    }
+    void SetText(int id, const std::string& text) override {
+        ControlAs<QLineEdit>(id)->setText(ToQString(text));
+    }
+    void AddItem(int id, const std::string& item) override {
+        ControlAs<QComboBox>(id)->addItem(ToQString(item));
+    }
+    int Selection(int id) const override { return ControlAs<QComboBox>(id)->currentIndex(); }
+    void Select(int id, int position) override {
+        ControlAs<QComboBox>(id)->setCurrentIndex(position);
+    }
+    bool IsChecked(int id) const override { return ControlAs<QAbstractButton>(id)->isChecked(); }
+    void SetChecked(int id, bool checked) override {
+        ControlAs<QAbstractButton>(id)->setChecked(checked);
+    }
+    void Enable(int id, bool enabled) override { Control(id)->setEnabled(enabled); }
+    void EndDialog(int result) override { done(result); }
+    void PostCommand(int id) override {
+        QMetaObject::invokeMethod(
+            this, [this, id] { m_form.OnCommand(id); }, Qt::QueuedConnection);
+    }
+    void DrawProgramIcon(const std::string& commandLine,
+                         const std::string& workingDirectory) override {
+        const ProgramCheckServices checks{m_context.boxes, m_context.shell, m_context.launcher,
+                                          m_context.settings.bAssocWarning};
+        ui::DrawProgramIcon(*ControlAs<IconArea>(px::kIconArea), checks, commandLine,
+                            workingDirectory);
+    }
+    std::string BrowseForProgram() override {
+        std::string file;
+        ui::BrowseForProgram(this, file);
+        return file;
+    }
+    void OpenHelp(const std::string& keyword) override {
+        if (m_context.openHelp) m_context.openHelp(ToQString(keyword));
+    }
+    platform::WindowHandle Window() override { return static_cast<QWidget*>(this); }
+
+  protected:
+    // The preview follows the command line whenever the dialog window is
+    // shown or comes back to the front (after a box or the file dialog);
+    // typing alone does not change it.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+            PostCommand(px::kIconRefresh);
+        return TemplateDialog::event(event);
+    }
+
+  private:
+    EntryDialogContext& m_context;
+    EntryForm m_form;
+};
+
+const platform::Clock& ClockOf(const EntryDialogContext& context) {
+    static const platform::SystemClock systemClock;
+    return context.clock ? *context.clock : systemClock;
+}
+
+void RunAddForm(QWidget* mainWindow, EntryDialogContext& context, const std::string& file) {
+    EntryDialogWindow dialog(mainWindow, context, ClockOf(context));
+    dialog.Form().StartAdd(file);
+    dialog.exec();
+    dialog.Form().Abandon();
+}
+
+}  // namespace
+
+void AddEntryDialog(QWidget* mainWindow, EntryDialogContext& context,
+                    const QStringList& droppedFiles) {
+    if (droppedFiles.isEmpty()) {
+        RunAddForm(mainWindow, context, {});
+        return;
+    }
+    for (const QString& file : droppedFiles)
+        RunAddForm(mainWindow, context, QFileInfo(file).absoluteFilePath().toStdString());
+}
+
+void EditEntryDialog(QWidget* mainWindow, EntryDialogContext& context) {
+    if (context.runList.Display().Selection() < 0) return;
+    EntryDialogWindow dialog(mainWindow, context, ClockOf(context));
+    if (!dialog.Form().StartEdit()) return;
+    dialog.exec();
+    dialog.Form().Abandon();
+}
 
 }  // namespace schedule::ui

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "schedule/core/launcher.h"
@@ -20,13 +21,14 @@ namespace schedule::ui {
 /// What the dialog works on; owned by the main window.
 struct EntryDialogContext {
     RunList& runList;
-    ScheduleFile& file;          ///< bChanged
-    ProgramSettings& settings;   ///< bAssocWarning
-    Launcher& launcher;          ///< ProgramFromRunLine
-    LocaleText& locale;          ///< month names
+    ScheduleFile& file;         ///< bChanged
+    ProgramSettings& settings;  ///< bAssocWarning
+    Launcher& launcher;         ///< ProgramFromRunLine
+    LocaleText& locale;         ///< month names
     platform::MessageBoxes& boxes;
-    platform::Shell& shell;      ///< which program opens a file, for the checks and the icon
+    platform::Shell& shell;  ///< which program opens a file, for the checks and the icon
     std::function<void(const QString& keyword)> openHelp;  ///< help at a keyword
+    const platform::Clock* clock = nullptr;  ///< the Add form's "now"; null: the system clock
 };
 
 /// The Add form, once; with dropped files, one Add form per file in turn.

@@ -1,0 +1,189 @@
+#pragma once
+// What the "Add/Edit Time" dialog does, without widgets: the Add and Edit
+// starts, the arrow steps, the frequency and "Background" rules, OK
+// availability, Browse, the two OK sequences, Cancel, and building the entry
+// from the fields. The dialog (entry_dialog.cpp) gives the form its controls
+// through EntryView, addressed by the ids of schedule/resources/px_entry.h, and
+// passes it every command; tests give it controls kept in memory.
+//
+// From the Edit form's start until it ends, the edited entry is in neither list
+// of the run list: it comes back rebuilt from the fields (OK) or from its
+// copied lines (Cancel), so a timer tick served meanwhile never sees it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "schedule/core/entry.h"
+#include "schedule/core/run_list.h"
+#include "schedule/ui/program_checks.h"
+
+namespace schedule::ui {
+
+/// The dialog's controls and services as the form sees them.
+class EntryView {
+  public:
+    virtual ~EntryView() = default;
+    /// Edit fields.
+    virtual std::string Text(int id) const = 0;
+    virtual void SetText(int id, const std::string& text) = 0;
+    /// Drop-down lists: items are appended; -1 selects nothing.
+    virtual void AddItem(int id, const std::string& item) = 0;
+    virtual int Selection(int id) const = 0;
+    virtual void Select(int id, int position) = 0;
+    /// Check boxes and radio buttons; setting one touches that control alone.
+    virtual bool IsChecked(int id) const = 0;
+    virtual void SetChecked(int id, bool checked) = 0;
+    virtual void Enable(int id, bool enabled) = 0;
+
+    /// Closes the dialog with `result` (1 OK, 2 Cancel).
+    virtual void EndDialog(int result) = 0;
+    /// Queues command `id` to the form, to run after the current one.
+    virtual void PostCommand(int id) = 0;
+    /// Paints the icon preview for a command line (program_checks_view.h).
+    virtual void DrawProgramIcon(const std::string& commandLine,
+                                 const std::string& workingDirectory) = 0;
+    /// The Browse file dialog: the chosen file's full path, or empty.
+    virtual std::string BrowseForProgram() = 0;
+    /// Opens the program's help at a keyword.
+    virtual void OpenHelp(const std::string& keyword) = 0;
+    /// Owner of the dialog's warnings.
+    virtual platform::WindowHandle Window() = 0;
+};
+
+/// What the form works on.
+struct EntryFormServices {
+    RunList& runList;
+    bool& bChanged;
+    ProgramCheckServices checks;
+    const platform::Clock& clock;
+    std::vector<std::string> monthNames;  ///< twelve, January first
+};
+
+enum class EntryFormKind { Add, Edit };
+
+// The rules of the fields, each usable on its own.
+
+/// A field read as a whole signed (or unsigned) decimal number, blanks around
+/// it allowed: any other text, or a number past the int range, gives 0.
+enum class Sign { Signed, Unsigned };
+std::int64_t ReadFieldNumber(std::string_view text, Sign sign);
+/// The leading number of the first 9 characters (blanks, an optional sign,
+/// digits); 0 when there are no digits.
+int ReadLeadingNumber(std::string_view text);
+
+/// One arrow step: value + step, then the highest if above it, then the
+/// lowest if below it; `beeps` counts each correction.
+int StepValue(std::int64_t value, int step, int lowest, int highest, int& beeps);
+
+/// Highest starting day of a step up: the length of month `position` (0 to
+/// 11) with February 29 days in years divisible by 4; 31 without a month.
+int StartDayLimit(int monthPosition, std::int64_t year);
+
+/// The 12-hour display of an hour 0 to 23: 0 is 12 am, 12 is 12 pm.
+struct TwelveHour {
+    int hour;
+    bool pm;
+};
+TwelveHour ToTwelveHour(int hour);
+/// The 12-hour read rule: with pm 12 stays 12 and h is h + 12; without pm 12
+/// is 0 and h stays h.
+std::int64_t FromTwelveHour(std::int64_t hour, bool pm);
+
+/// Frequency and Run-Mode list positions: -1 for a letter or run mode outside
+/// the lists. A run mode 4 or 7 is its list position with "Background".
+int FrequencyListPosition(char letter);
+struct RunModeChoiceOf {
+    int position;
+    bool background;
+};
+RunModeChoiceOf RunModeListPosition(std::uint16_t runMode);
+/// The run mode of a list position with or without "Background".
+std::uint16_t RunModeFromList(int position, bool background);
+
+/// Weekdays: the first of start, start + 1 day, ... that falls on Monday to
+/// Friday (local time). Month End: the last of start, start + 1 day, ... that
+/// lies in the start's month. Both step whole days of 86400 seconds.
+std::int64_t SkipWeekend(std::int64_t start);
+std::int64_t LastDayOfMonth(std::int64_t start);
+
+/// Why a text field cannot be stored, naming it (`label` as the dialog shows
+/// it), or empty when it can: longer than 253 bytes, a line break or the
+/// character with code 18, and for the working directory a blank followed by
+/// a lower-case "p".
+enum class EntryField { Description, CommandLine, WorkingDirectory };
+std::string FieldProblem(EntryField field, std::string_view text);
+
+/// Caption of the dialog's own refusals.
+inline constexpr const char* kEntryCaption = "Add/Edit Time";
+
+class EntryForm {
+  public:
+    EntryForm(EntryFormServices services, EntryView& view);
+
+    /// The Add form; `droppedFile` (a full path) goes into the command line.
+    void StartAdd(const std::string& droppedFile = {});
+    /// The Edit form on the display list's selected row: takes the entry out of
+    /// both lists and reloads the current entry. False, with nothing changed,
+    /// when no row is selected.
+    bool StartEdit();
+
+    /// A command of the dialog (a control id, or kIconRefresh).
+    void OnCommand(int id);
+    /// An arrow of pair `id`: +1 upper, -1 lower.
+    void OnArrow(int id, int step);
+    /// Cancel for a dialog that is going away without OK or Cancel (the
+    /// program ending): the Edit form's entry goes back. Does nothing once the
+    /// form has ended.
+    void Abandon();
+
+    EntryFormKind Kind() const { return m_kind; }
+    /// True from the start until OK or Cancel has closed the form.
+    bool Open() const { return m_open; }
+
+    void StepNumberField(int id, int step, int lowest, int highest);
+    void StepTwoDigitField(int id, int step, int lowest, int highest);
+    void EnableStartDay(bool on);
+    void EnableEndFields(bool on);
+    void SetOnceEndDate();
+    /// Builds the entry from the fields and adds it: 0, or -1 after a message
+    /// when it cannot be stored (start not before end, a start that cannot be
+    /// converted, a field that would not read back); nothing is added then.
+    int StoreDialogEntry();
+
+    /// The folder remembered for an empty working directory; empty when none.
+    std::string szPendingDir;
+    /// The description used when the field is empty at OK.
+    std::string szDefaultDescription;
+
+  private:
+    void FillLists();
+    void ShowTime(int monthId, int dayId, int yearId, int hourId, int minuteId, int amId, int pmId,
+                  std::int64_t time);
+    void ApplyFrequencyRule();
+    void ApplyBackgroundRule();
+    void ApplyOkRule();
+    void Browse();
+    void OkSequence();
+    bool FieldsCanBeStored();
+    void Cancel();
+    void End(int result);
+    std::int64_t ReadTime(int monthId, int dayId, int yearId, int hourId, int pmId, int minuteId,
+                          int second, bool monthEnd) const;
+    void Tell(const std::string& text, const std::string& caption);
+
+    EntryFormServices m_services;
+    EntryView& m_view;
+    EntryFormKind m_kind = EntryFormKind::Add;
+    bool m_open = false;
+    std::string m_editLine;         ///< the edited entry's EntryLine
+    std::string m_editDisplayLine;  ///< and its display line
+    TimedEntry m_edited;            ///< its fields, for a letter or mode the lists lack
+};
+
+}  // namespace schedule::ui

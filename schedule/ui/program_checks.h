@@ -1,0 +1,77 @@
+#pragma once
+// The checks of an entry's program that the entry dialog makes at OK: a
+// program or working directory that cannot be found, a document no program is
+// associated with. Both are advisory: the user answers OK (go on) or Cancel
+// (stop), and nothing here refuses an entry by itself. Also finds the icon
+// that the dialog's preview shows for a command line. No widgets here: the
+// preview's painting and the Browse file dialog are program_checks_view.h.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "schedule/core/launcher.h"
+
+namespace schedule::ui {
+
+enum class CheckAnswer { Stop = 0, GoOn = 1 };
+
+/// What the checks use: boxes for the warnings, the shell's "which program
+/// opens this" query, the launcher's command-line split, and the Association
+/// Warning option.
+struct ProgramCheckServices {
+    platform::MessageBoxes& boxes;
+    platform::Shell& shell;
+    const Launcher& launcher;
+    const bool& bAssocWarning;
+};
+
+/// Whether a name exists as a directory listing finds it: an existing file,
+/// folder or link (a dangling one too); "*" and "?" in the last part match
+/// as in a listing ("." and ".." included); a name ending in "/" (the bare
+/// root among them) and an empty name are not found. Relative names are taken
+/// from the current folder.
+bool NameExists(std::string_view name);
+
+/// Warns when neither the program of `name` nor `workingDirectory` followed
+/// directly by it exists. With `name` equal to `workingDirectory` (letter case
+/// aside) the warning is about the working directory itself. The box is owned
+/// by `owner`; Cancel stops.
+CheckAnswer WarnIfPathInvalid(const ProgramCheckServices& services, platform::WindowHandle owner,
+                              const std::string& name, const std::string& workingDirectory);
+
+/// Warns, when the Association Warning option is on, if the shell knows no
+/// program that opens `program`. Other failures of the shell say nothing.
+CheckAnswer WarnIfNoAssociation(const ProgramCheckServices& services, platform::WindowHandle owner,
+                                const std::string& program, const std::string& workingDirectory);
+
+/// The folders that hold the desktop's data ($XDG_DATA_HOME, then each of
+/// $XDG_DATA_DIRS, with the usual defaults), read now.
+std::vector<std::filesystem::path> DesktopDataFolders();
+
+/// The icon that a desktop entry (applications/*.desktop under the data
+/// folders, the first folder winning) names for an executable: a theme icon
+/// name or an absolute file path; empty when no entry starts that executable
+/// or the entry names no icon. An entry starts it when its Exec (or TryExec)
+/// program is that file, by path or found on PATH.
+std::string DesktopIconFor(const std::string& executable,
+                           const std::vector<std::filesystem::path>& dataFolders);
+
+/// What the preview shows for a command line: the program that would open it
+/// (the shell's answer; empty when it has none) and that program's icon.
+struct ProgramIcon {
+    std::string executable;
+    std::string icon;
+};
+
+/// Finds the preview's icon without showing any message, also for a command
+/// line with an unbalanced quote.
+ProgramIcon FindProgramIcon(const ProgramCheckServices& services, const std::string& commandLine,
+                            const std::string& workingDirectory,
+                            const std::vector<std::filesystem::path>& dataFolders);
+
+}  // namespace schedule::ui
