@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(RealDispatch, EntriesDueInOneSecondBothRunInOrder) {
+TEST_F(RealDispatch, EntriesDueInOneSecondBothRun) {
     Add(1000000000, 'O', "b-second");
     Add(1000000000, 'D', "a-first");  // D sorts before O at the same second
     dispatcher.FireDueEntries(nullptr);
