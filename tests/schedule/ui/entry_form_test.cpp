@@ -207,6 +207,7 @@ TEST_F(EntryFormTest, EditThenOkRewritesTheSecondsAndSetsChanged) {
     runList.AddEntry({static_cast<std::int32_t>(At(1997, 3, 3, 8, 30, 30)),
                       static_cast<std::int32_t>(At(1997, 6, 1, 17, 45, 10)), 'M', 4, "/bin/true",
                       "/tmp", '1', "tick"});
+    runList.LoadHeadEntry();
     display.Select(0);
     ASSERT_TRUE(form.StartEdit());
     EXPECT_EQ(runList.CurrentEntry().tNextRun, platform::kTimeMax);  // nothing due meanwhile

@@ -1,0 +1,178 @@
+// The checks of an entry's program: existence as a listing finds it, the two
+// advisory warnings, and the icon that the preview finds for a program.
+
+#include "schedule/ui/program_checks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/wait_cursor.h"
+#include "tests/support/fake_boxes.h"
+#include "tests/support/fake_shell.h"
+#include "tests/support/temp_folder.h"
+
+using schedule::ui::CheckAnswer;
+using testing_support::EnvGuard;
+using testing_support::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Runs a test from another current folder and comes back.
+class CurrentFolder {
+  public:
+    explicit CurrentFolder(const fs::path& folder) : m_old(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() { fs::current_path(m_old); }
+
+  private:
+    fs::path m_old;
+};
+
+struct ProgramChecksTest : ::testing::Test {
+    TempFolder dir;
+    testing_support::FakeBoxes boxes;
+    testing_support::FakeShell shell;
+    platform::NoCursors cursors;
+    schedule::Launcher launcher{shell, boxes, cursors};
+    bool bAssocWarning = true;
+    schedule::ui::ProgramCheckServices services{boxes, shell, launcher, bAssocWarning};
+
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST_F(ProgramChecksTest, NamesExistAsAListingFindsThem) {
+    dir.Write("apps/tool.exe", "x");
+    dir.Write("apps/[a].txt", "x");
+    fs::create_symlink(dir / "gone", dir / "dangling");
+    const CurrentFolder here(dir.Path());
+    struct Row {
+        std::string name;
+        bool exists;
+    };
+    const Row rows[] = {
+        {Path("apps/tool.exe"), true},
+        {Path("apps"), true},
+        {Path("apps/"), false},  // a trailing separator is not found
+        {"/", false},            // nor is the bare root
+        {"", false},
+        {Path("apps/*.exe"), true},
+        {Path("apps/t??l.exe"), true},
+        {Path("apps/*.bat"), false},
+        {Path("apps/*"), true},
+        {Path("apps/[a].txt"), true},
+        {Path("apps/[a]*"), true},  // brackets match themselves
+        {Path("apps/a*"), false},
+        {Path("a*/tool.exe"), false},  // wildcards only in the last part
+        {Path("dangling"), true},
+        {"apps/tool.exe", true},  // relative: from the current folder
+        {"tool.exe", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(schedule::ui::NameExists(row.name), row.exists) << row.name;
+}
+
+TEST_F(ProgramChecksTest, PathWarningWordingAndAnswers) {
+    dir.Write("apps/tool.exe", "x");
+    const std::string apps = Path("apps");
+    struct Row {
+        const char* name;
+        std::string program, directory;
+        std::string text;  ///< empty: no warning
+    };
+    const std::string pathTail =
+        " specified on the command line is invalid.\nIf you know this file is in your path you "
+        "may disregard this warning";
+    const Row rows[] = {
+        {"existsEvenWithAMissingDirectory", apps + "/tool.exe", "/no/such", ""},
+        {"foundInTheDirectoryEndingInASeparator", "tool.exe", apps + "/", ""},
+        {"directoryWithoutSeparatorIsJoinedAsIs", "tool.exe", apps, "The path tool.exe" + pathTail},
+        {"onlyOnTheSearchPath", "sh", "", "The path sh" + pathTail},
+        {"directoryOnItsOwn", "/no/such/", "/no/such/",
+         "The working directory /no/such/ is invalid.\n"},
+        {"commandEqualToTheDirectoryButForCase", "/No/Such", "/no/such",
+         "The working directory /No/Such is invalid.\n"},
+    };
+    for (const auto& row : rows) {
+        boxes.shown.clear();
+        boxes.replies = {platform::MbResult::Ok};
+        int owner = 0;
+        EXPECT_EQ(WarnIfPathInvalid(services, &owner, row.program, row.directory),
+                  CheckAnswer::GoOn)
+            << row.name;
+        if (row.text.empty()) {
+            EXPECT_TRUE(boxes.shown.empty()) << row.name;
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u) << row.name;
+        const auto& box = boxes.shown[0];
+        EXPECT_EQ(box.text, row.text) << row.name;
+        EXPECT_EQ(box.caption, "Invalid Path Warning");
+        EXPECT_EQ(box.buttons, platform::MbButtons::OkCancel);
+        EXPECT_EQ(box.icon, platform::MbIcon::Warning);
+        EXPECT_EQ(box.owner, &owner);
+    }
+    boxes.replies = {platform::MbResult::Cancel};
+    EXPECT_EQ(WarnIfPathInvalid(services, nullptr, "sh", ""), CheckAnswer::Stop);
+}
+
+TEST_F(ProgramChecksTest, AssociationWarningOnlyForNoAssociationWithTheOptionOn) {
+    const std::string document = Path("letter.zzz");
+    shell.results[document] = platform::kShellNoAssociation;
+    shell.results["/missing.zzz"] = platform::kShellFileNotFound;
+    boxes.replies = {platform::MbResult::Cancel};
+    EXPECT_EQ(WarnIfNoAssociation(services, nullptr, document, ""), CheckAnswer::Stop);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "There is no association for " + document);
+    EXPECT_EQ(boxes.shown[0].caption, "No Association");
+    EXPECT_EQ(boxes.shown[0].buttons, platform::MbButtons::OkCancel);
+    EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::Warning);
+    EXPECT_EQ(WarnIfNoAssociation(services, nullptr, document, ""), CheckAnswer::GoOn);  // OK
+
+    boxes.shown.clear();
+    EXPECT_EQ(WarnIfNoAssociation(services, nullptr, "/missing.zzz", ""), CheckAnswer::GoOn);
+    bAssocWarning = false;
+    EXPECT_EQ(WarnIfNoAssociation(services, nullptr, document, ""), CheckAnswer::GoOn);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ProgramChecksTest, TheIconADesktopEntryNamesForAProgram) {
+    const auto tool = dir.Write("bin/tool", "#!/bin/sh\n");
+    const auto other = dir.Write("bin/other", "#!/bin/sh\n");
+    const auto hidden = dir.Write("bin/hidden", "#!/bin/sh\n");
+    for (const auto& file : {tool, other, hidden}) fs::permissions(file, fs::perms::owner_all);
+    EnvGuard path("PATH", (dir / "bin").string());
+    dir.Write("home/applications/tool.desktop",
+              "[Desktop Entry]\nName=Tool\nExec=tool --open %f\nIcon=tool-home\n");
+    dir.Write("share/applications/tool.desktop", "[Desktop Entry]\nExec=tool\nIcon=tool-share\n");
+    dir.Write("share/applications/sub/other.desktop",
+              "[Desktop Action x]\nIcon=wrong\n[Desktop Entry]\nExec=\"" + other.string() +
+                  "\" %u\nIcon=/icons/other.png\n");
+    dir.Write("share/applications/hidden.desktop",
+              "[Desktop Entry]\nExec=" + hidden.string() + "\nIcon=x\nHidden=true\n");
+    const std::vector<fs::path> folders{dir / "home", dir / "share"};
+    EXPECT_EQ(schedule::ui::DesktopIconFor(tool.string(), folders), "tool-home");
+    EXPECT_EQ(schedule::ui::DesktopIconFor(tool.string(), {dir / "share"}), "tool-share");
+    EXPECT_EQ(schedule::ui::DesktopIconFor(other.string(), folders), "/icons/other.png");
+    EXPECT_EQ(schedule::ui::DesktopIconFor(hidden.string(), folders), "");
+    EXPECT_EQ(schedule::ui::DesktopIconFor("/bin/true", folders), "");
+
+    // The preview asks the shell which program opens the command line.
+    const auto icon = FindProgramIcon(services, tool.string() + " --now", "", folders);
+    EXPECT_EQ(icon.executable, tool.string());
+    EXPECT_EQ(icon.icon, "tool-home");
+    shell.results["/docs/letter.zzz"] = platform::kShellNoAssociation;
+    EXPECT_EQ(FindProgramIcon(services, "/docs/letter.zzz", "", folders).executable, "");
+}
+
+TEST_F(ProgramChecksTest, ThePreviewShowsNoMessageForAnUnbalancedQuote) {
+    for (int paint = 0; paint < 3; ++paint) {
+        const auto icon = FindProgramIcon(services, "\"/opt/my tool -x", "", {});
+        EXPECT_EQ(icon.executable, "/opt/my tool -x");
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
