@@ -3,10 +3,40 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 
 #include "schedule/ui/dialog_builder.h"
 
 namespace schedule::ui {
+namespace {
+
+/// The Browse filters as this system reads them: "Executables" are the files
+/// we may execute (and "*.exe" files), "All Files" are all files, with or
+/// without a dot in the name. Folders always show.
+class BrowseFilter final : public QSortFilterProxyModel {
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void ShowExecutablesOnly(bool on) {
+        m_executablesOnly = on;
+        invalidate();
+    }
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files || !m_executablesOnly) return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        if (files->isDir(index)) return true;
+        const QFileInfo info = files->fileInfo(index);
+        return info.isExecutable() || info.suffix().compare("exe", Qt::CaseInsensitive) == 0;
+    }
+
+  private:
+    bool m_executablesOnly = true;
+};
+
+}  // namespace
 
 QIcon IconFromName(const std::string& name) {
     if (name.empty()) return {};
@@ -35,9 +65,20 @@ int BrowseForProgram(QWidget* owner, std::string& buffer) {
     const QStringList filters{"Executables (*.exe)", "All Files (*.*)"};
     QFileDialog dialog(owner, "Browse", QDir::currentPath());
     dialog.setObjectName("browse");
+    // Qt's own dialog, whose list the filter below can decide.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
+    auto* filter = new BrowseFilter(&dialog);
+    dialog.setProxyModel(filter);
+    const auto useFilter = [&dialog, filter, executables = filters.front()](const QString& name) {
+        // The patterns themselves would hide every file without a dot.
+        if (auto* files = dialog.findChild<QFileSystemModel*>()) files->setNameFilters({});
+        filter->ShowExecutablesOnly(name == executables);
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useFilter);
     dialog.selectNameFilter(filters.front());
+    useFilter(filters.front());
     buffer.clear();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     const std::string path = QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();

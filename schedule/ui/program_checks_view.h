@@ -30,7 +30,8 @@ QIcon IconFromName(const std::string& name);
 inline constexpr std::size_t kBrowseMaxBytes = 253;
 
 /// The open-file dialog titled "Browse" with the filters "Executables (*.exe)"
-/// (selected) and "All Files (*.*)", starting in the current folder. On a
+/// (selected; it shows the files we may execute and "*.exe" files) and "All
+/// Files (*.*)" (every file, dot or not), starting in the current folder. On a
 /// choice the buffer gets the file's full path and the result is 0; on Cancel
 /// the buffer is emptied and the result is 0; a path longer than
 /// kBrowseMaxBytes empties it too and gives -1.

@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -102,6 +105,18 @@ void WhenOpen(std::function<void(TemplateDialog&)> act) {
 
 QString FieldText(TemplateDialog& dialog, int id) {
     return dialog.ControlAs<QLineEdit>(id)->text();
+}
+
+/// The names the file dialog lists in its folder, sorted.
+QStringList VisibleFiles(const QFileDialog& files) {
+    const auto* proxy = files.proxyModel();
+    const auto* model = qobject_cast<const QFileSystemModel*>(proxy->sourceModel());
+    const QModelIndex root = proxy->mapFromSource(model->index(files.directory().absolutePath()));
+    QStringList names;
+    for (int row = 0; row < proxy->rowCount(root); ++row)
+        names << proxy->index(row, 0, root).data().toString();
+    names.sort();
+    return names;
 }
 
 void Click(TemplateDialog& dialog, int id) {
@@ -254,6 +269,7 @@ class EntryDialogTest : public QObject {
     void browseHelpAndThePreview() {
         Desk desk;
         const auto tool = desk.dir.Write("bin/tool", "#!/bin/sh\n");
+        desk.dir.Write("bin/notes", "text");
         fs::permissions(tool, fs::perms::owner_all);
         const fs::path icon = desk.dir / "tool.png";
         QImage picture(32, 32, QImage::Format_RGB32);
@@ -278,7 +294,22 @@ class EntryDialogTest : public QObject {
                 QCOMPARE(files->nameFilters(),
                          (QStringList{"Executables (*.exe)", "All Files (*.*)"}));
                 QCOMPARE(files->selectedNameFilter(), QString("Executables (*.exe)"));
-                files->selectFile(QString::fromStdString(tool.string()));
+                // Executables are the files we may run, dot or not; All Files are all.
+                files->setDirectory(QString::fromStdString((desk.dir / "bin").string()));
+                QTRY_COMPARE(VisibleFiles(*files), QStringList{"tool"});
+                auto* types = files->findChild<QComboBox*>("fileTypeCombo");
+                QVERIFY(types);
+                QTest::keyClick(types, Qt::Key_Down);
+                QCOMPARE(files->selectedNameFilter(), QString("All Files (*.*)"));
+                QTRY_COMPARE(VisibleFiles(*files), (QStringList{"notes", "tool"}));
+                QTest::keyClick(types, Qt::Key_Up);  // back to Executables: tool is row 0
+                QTRY_COMPARE(VisibleFiles(*files), QStringList{"tool"});
+                auto* list = files->findChild<QListView*>("listView");
+                QVERIFY(list);
+                const QModelIndex row = list->model()->index(0, 0, list->rootIndex());
+                QCOMPARE(row.data().toString(), QString("tool"));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(row).center());
                 static_cast<QDialog*>(files)->accept();
                 browsed = true;
             });
