@@ -123,19 +123,54 @@ int ResultForGError(const GError* error) {
     return kShellFailed;
 }
 
-/// Splits parameters by the shell's quoting rules ("#" at the start of a word
-/// begins a comment, as there) and expands nothing. False for an unclosed
-/// quote.
+/// Splits parameters by the shell's quoting rules and expands nothing. False
+/// for an unclosed quote.
 bool SplitParameters(const std::string& parameters, std::vector<std::string>& arguments) {
-    gint count = 0;
-    gchar** parts = nullptr;
-    GError* failure = nullptr;
-    if (!g_shell_parse_argv(parameters.c_str(), &count, &parts, &failure)) {
-        const GErrorRef error(failure);
-        return error->domain == G_SHELL_ERROR && error->code == G_SHELL_ERROR_EMPTY_STRING;
+    // The shell's quoting without anything else: blanks separate words;
+    // '...' is literal; "..." is literal but for \" \\ \$ \` and \newline;
+    // a backslash outside quotes takes the next character as it is (one at the
+    // very end stays). Nothing
+    // is expanded, and "#" is an ordinary character (a shell's comment would
+    // silently drop the rest of the parameters).
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const char c = parameters[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) arguments.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\\') {
+            if (++i == parameters.size()) {
+                word += c;  // a backslash at the very end stays as it is
+                break;
+            }
+            if (parameters[i] != '\n') word += parameters[i];
+        } else if (c == '\'') {
+            const auto close = parameters.find('\'', i + 1);
+            if (close == std::string::npos) return false;
+            word.append(parameters, i + 1, close - i - 1);
+            i = close;
+        } else if (c == '"') {
+            for (++i;; ++i) {
+                if (i == parameters.size()) return false;
+                const char d = parameters[i];
+                if (d == '"') break;
+                if (d == '\\' && i + 1 < parameters.size() &&
+                    std::string_view("\"\\$`\n").find(parameters[i + 1]) != std::string_view::npos) {
+                    if (parameters[++i] != '\n') word += parameters[i];
+                } else {
+                    word += d;
+                }
+            }
+        } else {
+            word += c;
+        }
     }
-    for (gint i = 0; i < count; ++i) arguments.emplace_back(parts[i]);
-    g_strfreev(parts);
+    if (inWord) arguments.push_back(std::move(word));
     return true;
 }
 
