@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -50,6 +51,27 @@ std::optional<std::filesystem::path> SettingsFileName(const std::filesystem::pat
     const auto exe = upper.find(".EXE");
     if (exe == std::string::npos) return std::filesystem::path(path + ".ini");
     return std::filesystem::path(path.substr(0, exe) + ".INI");
+}
+
+std::filesystem::path StartedProgramPath(std::string_view argv0,
+                                         const std::filesystem::path& ownPath,
+                                         std::string_view searchPath) {
+    if (ownPath.empty() || argv0.empty()) return ownPath;
+    std::vector<std::filesystem::path> candidates;
+    std::error_code error;
+    if (argv0.find('/') != std::string_view::npos) {
+        candidates.push_back(std::filesystem::absolute(argv0, error).lexically_normal());
+    } else {
+        while (!searchPath.empty()) {
+            const auto colon = searchPath.find(':');
+            const auto folder = searchPath.substr(0, colon);
+            searchPath = colon == std::string_view::npos ? "" : searchPath.substr(colon + 1);
+            if (!folder.empty()) candidates.push_back(std::filesystem::path(folder) / argv0);
+        }
+    }
+    for (const auto& candidate : candidates)
+        if (std::filesystem::equivalent(candidate, ownPath, error)) return candidate;
+    return ownPath;
 }
 
 Settings ReadSettings(const std::filesystem::path& iniFile) {

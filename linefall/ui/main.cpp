@@ -1,6 +1,7 @@
 // linefall: counts down a set time, then hangs up a dial-up connection.
 
 #include <QApplication>
+#include <cstdlib>
 
 #include "linefall/core/closer.h"
 #include "linefall/core/countdown.h"
@@ -24,6 +25,9 @@ void HangUpOnce(const linefall::Settings& settings, platform::MessageBoxes& boxe
 int main(int argc, char** argv) {
     // Taken before Qt removes the options it knows.
     const std::string args = linefall::ArgumentText(argc, argv);
+    const auto ownPath = platform::OwnProgramPath();
+    const char* path = std::getenv("PATH");
+    const std::string searchPath = path ? path : "";
     platform::UseOffscreenWhenNoDisplay("linefall");
     QApplication app(argc, argv);
     QApplication::setApplicationName("linefall");
@@ -33,9 +37,9 @@ int main(int argc, char** argv) {
 
     platform::QtMessageBoxes boxes;
     linefall::theLog.UseBoxes(&boxes);
-    const auto settings =
-        linefall::StartUp(platform::OwnProgramPath(), args, boxes, linefall::theLog,
-                          [&boxes](const linefall::Settings& s) { HangUpOnce(s, boxes); });
+    const auto settings = linefall::StartUp(
+        linefall::StartedProgramPath(argv[0] ? argv[0] : "", ownPath, searchPath), args, boxes,
+        linefall::theLog, [&boxes](const linefall::Settings& s) { HangUpOnce(s, boxes); });
     if (!settings) return 0;
 
     platform::NetworkManagerDialUp dialUp(settings->szConnectionTypes);
