@@ -84,20 +84,23 @@ void HelpViewer::Load(const QString& helpFile) {
         auto* contents = new QPushButton("&Contents", m_window);
         auto* search = new QPushButton("&Search", m_window);
         auto* back = new QPushButton("&Back", m_window);
+        auto* howTo = new QPushButton("&How to Use Help", m_window);
         auto* close = new QPushButton("Close", m_window);
-        for (auto* b : {contents, search, back}) bar->addWidget(b);
+        for (auto* b : {contents, search, back, howTo}) bar->addWidget(b);
         bar->addStretch();
         bar->addWidget(close);
         layout->addLayout(bar);
         m_browser = new QTextBrowser(m_window);
         m_browser->setOpenLinks(true);
         layout->addWidget(m_browser);
-        QObject::connect(contents, &QPushButton::clicked, m_window, [this] { ShowContents(m_loadedFile); });
-        QObject::connect(search, &QPushButton::clicked, m_window, [this] { ShowSearch(m_loadedFile, {}); });
+        QObject::connect(contents, &QPushButton::clicked, m_window, [this] { ShowContents(m_helpFile); });
+        QObject::connect(search, &QPushButton::clicked, m_window, [this] { ShowSearch(m_helpFile, {}); });
         QObject::connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
+        QObject::connect(howTo, &QPushButton::clicked, m_window, [this] { ShowHowToUse(); });
         QObject::connect(close, &QPushButton::clicked, m_window, &QDialog::close);
         m_loadedFile.clear();
     }
+    m_helpFile = helpFile;
     if (m_loadedFile != helpFile) {
         const QString html = ReadAll(helpFile);
         m_browser->setHtml(html.isEmpty() ? QString("<p>The help file %1 cannot be read.</p>").arg(helpFile)
@@ -128,8 +131,8 @@ void HelpViewer::ShowSearch(const QString& helpFile, const QString& partialKey) 
     if (!chosen.isEmpty()) ShowKeyword(chosen);
 }
 
-void HelpViewer::ShowHowToUse() {
-    Load(m_loadedFile);
+void HelpViewer::ShowHowToUse(const QString& helpFile) {
+    Load(helpFile.isEmpty() ? m_helpFile : helpFile);
     m_browser->setHtml(kHowToUse);
     m_loadedFile = "#how-to-use";
 }

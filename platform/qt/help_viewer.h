@@ -24,8 +24,9 @@ public:
     /// Opens the search: keywords that begin with `partialKey` (all of them for
     /// the empty text); a keyword that matches exactly is shown at once.
     void ShowSearch(const QString& helpFile, const QString& partialKey);
-    /// Shows the page on how to use help.
-    void ShowHowToUse();
+    /// Shows the page on how to use help; its Contents and Search buttons go
+    /// to `helpFile` (empty: the file shown last).
+    void ShowHowToUse(const QString& helpFile = {});
     /// Closes the help window if it is open.
     void Quit();
 
@@ -40,6 +41,7 @@ private:
 
     QString m_programName;
     QString m_loadedFile;
+    QString m_helpFile;  ///< the file the Contents and Search buttons show
     QPointer<QDialog> m_window;
     QTextBrowser* m_browser = nullptr;
 };
