@@ -202,6 +202,7 @@ EntryDialogContext MainWindow::EntryContext() {
         .shell = m_parts.shell,
         .openHelp =
             [this](const QString& keyword) { m_help.ShowSearch(m_parts.helpFile, keyword); },
+        .clock = &m_parts.clock,
     };
 }
 
@@ -273,7 +274,7 @@ void MainWindow::OnCommand(int command) {
             break;
         case res::kCmdHelpOnHelp:
             bHelpUsed = true;
-            m_help.ShowHowToUse();
+            m_help.ShowHowToUse(m_parts.helpFile);
             break;
         default:
             break;  // ids the table does not name do nothing

@@ -3,8 +3,6 @@
 // display list, a schedule file in a temporary folder, a dispatcher on fake
 // timers and a fake shell, recorded boxes and scripted file dialogs.
 
-#include <deque>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,32 +11,8 @@
 #include "schedule/files/schedule_file.h"
 #include "schedule/ui/schedule_commands.h"
 #include "tests/schedule/core/run_list_fixture.h"
+#include "tests/schedule/ui/scripted_dialogs.h"
 #include "tests/support/fake_shell.h"
-
-/// Answers the Open and Save As dialogs from queues (Cancel when empty).
-class ScriptedDialogs final : public schedule::ui::FileNameDialogs {
-  public:
-    std::optional<std::string> AskOpenName(platform::WindowHandle) override {
-        asked.push_back("open");
-        return Next(openNames);
-    }
-    std::optional<std::string> AskSaveName(platform::WindowHandle,
-                                           const std::string& currentName) override {
-        asked.push_back("save:" + currentName);
-        return Next(saveNames);
-    }
-
-    std::deque<std::optional<std::string>> openNames, saveNames;
-    std::vector<std::string> asked;
-
-  private:
-    static std::optional<std::string> Next(std::deque<std::optional<std::string>>& names) {
-        if (names.empty()) return std::nullopt;
-        auto name = names.front();
-        names.pop_front();
-        return name;
-    }
-};
 
 class RecordedTitle final : public schedule::WindowTitle {
   public:

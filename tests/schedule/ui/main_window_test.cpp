@@ -1,0 +1,600 @@
+// The main window of schedule on Qt's offscreen platform: start-up, greying
+// of menus and keys, the option commands, the Settings and About dialogs,
+// Hide Icon with its tray icon, closing and log-off, help, dropped files,
+// the file dialogs, and ticks fired inside a real modal box.
+
+#include "schedule/ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "platform/profile.h"
+#include "platform/qt/qt_message_boxes.h"
+#include "schedule/resources/menu.h"
+#include "tests/schedule/ui/scripted_dialogs.h"
+#include "tests/support/fake_boxes.h"
+#include "tests/support/fake_shell.h"
+#include "tests/support/temp_folder.h"
+
+using platform::MbResult;
+using schedule::ui::MainWindow;
+namespace res = schedule::resources;
+
+namespace {
+
+constexpr std::int32_t kNow = 1000000000;
+
+/// Runs `act` on the next modal widget once it is open, from inside its loop.
+/// The wait ends with `scope` at the latest.
+void WhenModalOpens(QObject* scope, std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer(scope);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, scope, [poll, act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start();
+}
+
+/// Clicks the button of a message box or dialog whose text is `text`.
+bool ClickButton(QWidget* modal, const QString& text) {
+    for (auto* button : modal->findChildren<QAbstractButton*>()) {
+        if (button->text().remove('&') == text) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Line(std::int32_t next, char letter, const std::string& command,
+                 const std::string& description) {
+    return std::to_string(next) + " 2082758399 " + letter + " 1 " + command + " \x12 p0 d" +
+           description;
+}
+
+/// A main window over fakes, its settings in a temporary folder.
+struct Harness {
+    testing_support::TempFolder dir;
+    platform::SetClock clock{kNow};
+    testing_support::FakeBoxes fakeBoxes;
+    platform::QtMessageBoxes realBoxes;
+    testing_support::FakeShell shell;
+    ScriptedDialogs dialogs;
+    bool trayAvailable = true;
+    int quits = 0;
+    std::unique_ptr<MainWindow> window;
+    QObject scope;  ///< waits for modal dialogs end with the test
+
+    enum class Boxes { Fake, Real };
+    enum class FileDialogs { Scripted, Qt };
+
+    explicit Harness(const std::string& settings = "", Boxes boxes = Boxes::Fake,
+                     FileDialogs fileDialogs = FileDialogs::Scripted) {
+        if (!settings.empty()) dir.Write("SCHEDULE.INI", "[SCHEDULE]\n" + settings);
+        window = std::make_unique<MainWindow>(schedule::ui::MainWindowParts{
+            .clock = clock,
+            .boxes =
+                boxes == Boxes::Fake ? static_cast<platform::MessageBoxes&>(fakeBoxes) : realBoxes,
+            .shell = shell,
+            .settingsFile = dir / "SCHEDULE.INI",
+            .winIniFile = dir / "WIN.INI",
+            .fileDialogs = fileDialogs == FileDialogs::Scripted ? &dialogs : nullptr,
+            .trayAvailable = [this] { return trayAvailable; },
+            .quit = [this] { ++quits; },
+        });
+    }
+    ~Harness() {
+        window->Help().Quit();
+        window.reset();
+    }
+
+    MainWindow& w() { return *window; }
+    QListWidget* List() { return w().Display().Widget(); }
+    /// Starts with a schedule file of `lines` (none: without a file).
+    void Start(const std::vector<std::string>& lines) {
+        if (lines.empty()) {
+            w().Start("");
+        } else {
+            std::string text = "Version=4.0\r\n";
+            for (const auto& line : lines) text += line + "\r\n";
+            w().Start(dir.Write("start.plx", text).string());
+        }
+        w().activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+    }
+    bool Enabled(int command) {
+        w().OnInitMenu();
+        return w().Action(command)->isEnabled();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(List(), key, modifiers);
+    }
+    std::string Ini() { return testing_support::ReadFile(dir / "SCHEDULE.INI"); }
+    /// The lists hold the same entries in order and the current entry is row 0.
+    bool InStep() {
+        auto& runs = w().Runs();
+        if (w().Display().Count() != runs.hSort.Count()) return false;
+        for (int i = 0; i < runs.hSort.Count(); ++i) {
+            const auto entry = schedule::ParseEntryLine(runs.hSort.At(i), schedule::LineForm::Full);
+            if (w().Display().Line(i) != runs.DisplayLine(entry)) return false;
+        }
+        if (runs.hSort.Empty()) return runs.CurrentEntry().tNextRun == platform::kTimeMax;
+        return runs.CurrentEntry() ==
+               schedule::ParseEntryLine(runs.hSort.At(0), schedule::LineForm::Full);
+    }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startsWithoutAFile() {
+        Harness h;
+        h.Start({});
+        QCOMPARE(h.w().windowTitle(), QString("Schedule - []"));
+        QCOMPARE(h.List()->count(), 0);
+        QCOMPARE(h.w().Runs().CurrentEntry().tNextRun, platform::kTimeMax);
+        QCOMPARE(h.w().centralWidget(), h.List());
+        for (const int id : {res::kCmdSave, res::kCmdEdit, res::kCmdDelete, res::kCmdTestEntry,
+                             res::kCmdCut, res::kCmdCopy, res::kCmdPaste})
+            QVERIFY2(!h.Enabled(id), qPrintable(QString::number(id)));
+        for (const int id : {res::kCmdNew, res::kCmdOpen, res::kCmdSaveAs, res::kCmdAdd,
+                             res::kCmdSettings, res::kCmdHelpContents, res::kCmdAbout})
+            QVERIFY(h.Enabled(id));
+        // Without SCHEDULE.INI: Association Warning on, Hide Icon off, 1 s checks.
+        QVERIFY(h.w().Action(res::kCmdAssocWarning)->isChecked());
+        QVERIFY(!h.w().Action(res::kCmdHideIcon)->isChecked());
+        QCOMPARE(h.w().Timers().Period(schedule::kCheckTimerId), 1000);
+        QVERIFY(!h.w().Timers().IsRunning(schedule::ui::kHideTimerId));
+        QCOMPARE(h.w().Action(res::kCmdTestEntry)->text(), QString("&Test Entry \tCntrl-T"));
+    }
+
+    void startsWithAFileEarliestFirst() {
+        Harness h("HideIcon=10\nAssociationWarning=yes\n");
+        h.Start({Line(kNow + 7200, 'O', "/bin/later", "Later"),
+                 Line(kNow + 60, 'O', "/bin/sooner", "Sooner")});
+        const QString name = QString::fromStdString((h.dir / "start.plx").string());
+        QCOMPARE(h.w().windowTitle(), "Schedule - [" + name + "]");
+        QCOMPARE(h.List()->count(), 2);
+        QVERIFY(h.List()->item(0)->text().endsWith(" Sooner"));
+        QVERIFY(h.List()->item(0)->text().contains(" at "));
+        QVERIFY(h.InStep());
+        QVERIFY(h.Enabled(res::kCmdSave));
+        // "10" counts as on, "yes" as off; Hide Icon on starts the hide timer.
+        QVERIFY(h.w().Action(res::kCmdHideIcon)->isChecked());
+        QVERIFY(!h.w().Action(res::kCmdAssocWarning)->isChecked());
+        QCOMPARE(h.w().Timers().Period(schedule::ui::kHideTimerId), 10000);
+    }
+
+    void quotedNameStaysPartOfTheName() {
+        Harness h;
+        const std::string quoted = "\"" + (h.dir / "x.plx").string() + "\"";
+        h.w().Start(quoted);
+        QCOMPARE(h.fakeBoxes.shown.size(), 1u);
+        QCOMPARE(h.fakeBoxes.shown[0].text, "|" + quoted + "| not found.");
+        QCOMPARE(h.fakeBoxes.shown[0].caption, std::string("Warning"));
+        QCOMPARE(h.w().windowTitle(), QString("Schedule - []"));
+        QCOMPARE(h.w().File().szFileName, quoted);
+    }
+
+    void keysFollowTheGreying() {
+        Harness h;
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        // No selection: Del, Enter, Ctrl+T, Shift+Del, Ctrl+Ins, Shift+Ins do nothing.
+        h.Key(Qt::Key_Delete);
+        h.Key(Qt::Key_Return);
+        h.Key(Qt::Key_T, Qt::ControlModifier);
+        h.Key(Qt::Key_Delete, Qt::ShiftModifier);
+        h.Key(Qt::Key_Insert, Qt::ControlModifier);
+        h.Key(Qt::Key_Insert, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(h.fakeBoxes.shown.empty());
+        QVERIFY(h.shell.calls.empty());
+        QVERIFY(!h.w().Clip().bClipValid);
+        QCOMPARE(h.List()->count(), 1);
+
+        h.List()->setCurrentRow(0);
+        h.Key(Qt::Key_T, Qt::ControlModifier);  // Test Entry runs it now
+        QCOMPARE(h.shell.Files(), std::vector<std::string>{"/bin/first"});
+        h.Key(Qt::Key_Insert, Qt::ControlModifier);  // Copy
+        QVERIFY(h.w().Clip().bClipValid);
+        h.Key(Qt::Key_Insert, Qt::ShiftModifier);  // Paste
+        QCOMPARE(h.List()->count(), 2);
+        QVERIFY(h.w().File().bChanged);
+
+        h.List()->setCurrentRow(0);
+        h.fakeBoxes.replies = {MbResult::No};
+        h.Key(Qt::Key_Delete);
+        QCOMPARE(h.fakeBoxes.shown.size(), 1u);
+        QCOMPARE(h.fakeBoxes.shown[0].text,
+                 std::string("Are you sure you want to delete this entry?"));
+
+        // Cut posts Delete: its question comes after the key has been handled.
+        h.fakeBoxes.replies = {MbResult::Yes};
+        h.Key(Qt::Key_Delete, Qt::ShiftModifier);
+        QCOMPARE(h.fakeBoxes.shown.size(), 1u);
+        QTRY_COMPARE(h.fakeBoxes.shown.size(), 2u);
+        QCOMPARE(h.List()->count(), 1);
+        QVERIFY(h.InStep());
+        QVERIFY(h.w().Timers().IsRunning(schedule::kCheckTimerId));
+    }
+
+    void keysDoNothingWhileMinimised() {
+        Harness h;
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        h.List()->setCurrentRow(0);
+        h.w().showMinimized();
+        QTRY_VERIFY(h.w().isMinimized());
+        h.Key(Qt::Key_Delete);
+        h.Key(Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(h.fakeBoxes.shown.empty());
+        QVERIFY(h.shell.calls.empty());
+    }
+
+    void insEnterAndDoubleClickOpenTheEntryDialog() {
+        Harness h;
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        QStringList opened;
+        auto closeNext = [&] {
+            WhenModalOpens(&h.scope, [&opened](QWidget* modal) {
+                opened << modal->objectName() + ":" + modal->windowTitle();
+                static_cast<QDialog*>(modal)->reject();
+            });
+        };
+        closeNext();
+        h.Key(Qt::Key_Insert);
+        h.List()->setCurrentRow(0);
+        closeNext();
+        h.Key(Qt::Key_Enter);  // the keypad's Enter as well
+        closeNext();
+        const QPoint onItem = h.List()->visualItemRect(h.List()->item(0)).center();
+        QTest::mouseClick(h.List()->viewport(), Qt::LeftButton, {}, onItem);
+        QTest::mouseDClick(h.List()->viewport(), Qt::LeftButton, {}, onItem);
+        QCOMPARE(opened, QStringList(3, "PX_ENTRY:Add/Edit Time"));
+        QCOMPARE(h.List()->count(), 1);
+    }
+
+    void droppedFilesOpenOneAddFormEach() {
+        Harness h;
+        h.Start({});
+        int forms = 0;
+        std::function<void()> closeNext = [&] {
+            WhenModalOpens(&h.scope, [&](QWidget* modal) {
+                ++forms;
+                if (forms < 2) closeNext();
+                static_cast<QDialog*>(modal)->reject();
+            });
+        };
+        closeNext();
+        QMimeData data;
+        data.setUrls(
+            {QUrl::fromLocalFile(QString::fromStdString(h.dir.Write("a.txt", "a").string())),
+             QUrl::fromLocalFile(QString::fromStdString(h.dir.Write("b.txt", "b").string()))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&h.w(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&h.w(), &drop);
+        QCOMPARE(forms, 2);
+    }
+
+    void optionCommandsFlipTheirCheckMarksAndTheFile() {
+        Harness h;
+        h.Start({});
+        h.w().Action(res::kCmdHideIcon)->trigger();
+        QVERIFY(h.w().Action(res::kCmdHideIcon)->isChecked());
+        QVERIFY(h.Ini().find("HideIcon=1") != std::string::npos);
+        h.w().Action(res::kCmdHideIcon)->trigger();
+        QVERIFY(h.Ini().find("HideIcon=0") != std::string::npos);
+        h.w().Action(res::kCmdAssocWarning)->trigger();
+        QVERIFY(!h.w().Action(res::kCmdAssocWarning)->isChecked());
+        QVERIFY(h.Ini().find("AssociationWarning=0") != std::string::npos);
+        QVERIFY(!h.w().Timers().IsRunning(schedule::ui::kHideTimerId));  // flips start nothing
+
+        Harness again(h.Ini().substr(h.Ini().find('\n') + 1));
+        QVERIFY(!again.w().Action(res::kCmdHideIcon)->isChecked());
+        QVERIFY(!again.w().Action(res::kCmdAssocWarning)->isChecked());
+    }
+
+    void settingsDialog_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");  // empty: Enter
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("period");
+        QTest::newRow("ok 50") << "50"
+                               << "OK"
+                               << "50" << 500;
+        QTest::newRow("ok empty") << ""
+                                  << "OK"
+                                  << "0" << 10;
+        QTest::newRow("ok letters") << "abc"
+                                    << "OK"
+                                    << "0" << 10;
+        QTest::newRow("cancel") << "50"
+                                << "Cancel"
+                                << "" << 1000;
+        QTest::newRow("enter cancels") << "50"
+                                       << ""
+                                       << "" << 1000;
+    }
+    void settingsDialog() {
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, stored);
+        QFETCH(int, period);
+        Harness h;
+        h.Start({});
+        QString shown, caption, text;
+        WhenModalOpens(&h.scope, [&](QWidget* modal) {
+            caption = modal->windowTitle();
+            text = modal->findChild<QLabel*>("id101")->text();
+            auto* field = modal->findChild<QLineEdit*>("id201");
+            shown = field->text();
+            field->setText(typed);
+            if (button.isEmpty())
+                QTest::keyClick(field, Qt::Key_Return);
+            else
+                ClickButton(modal, button);
+        });
+        h.w().OnCommand(res::kCmdSettings);
+        QCOMPARE(caption, QString("Schedule Settings"));
+        QVERIFY(text.startsWith("Set the frequency that the computer will check"));
+        QCOMPARE(shown, QString("100"));
+        const std::string ini = std::filesystem::exists(h.dir / "SCHEDULE.INI") ? h.Ini() : "";
+        if (stored.isEmpty())
+            QVERIFY(ini.find("Time=") == std::string::npos);
+        else
+            QVERIFY(ini.find("Time=" + stored.toStdString()) != std::string::npos);
+        QCOMPARE(h.w().Timers().Period(schedule::kCheckTimerId), period);
+    }
+
+    void aboutBoxShowsNameAndVersion() {
+        Harness h;
+        h.Start({});
+        QString caption, name, version;
+        WhenModalOpens(&h.scope, [&](QWidget* modal) {
+            caption = modal->windowTitle();
+            name = modal->findChild<QLabel*>("id100")->text();
+            version = modal->findChild<QLabel*>("id101")->text();
+            ClickButton(modal, "OK");
+        });
+        h.w().OnCommand(res::kCmdAbout);
+        QCOMPARE(caption, QString("About"));
+        QCOMPARE(name, QString("Schedule"));
+        QCOMPARE(version, QString("Version 4.0"));
+    }
+
+    void closingAsksOnlyAboutChanges() {
+        Harness h;
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        h.w().File().bChanged = true;
+        h.fakeBoxes.replies = {MbResult::Cancel};
+        QVERIFY(!h.w().close());
+        QVERIFY(h.w().isVisible());
+        QCOMPARE(h.quits, 0);
+
+        h.fakeBoxes.replies = {MbResult::No};
+        QVERIFY(h.w().close());
+        QCOMPARE(h.fakeBoxes.shown.size(), 2u);  // no second prompt after No
+        QCOMPARE(h.quits, 1);
+        QVERIFY(h.w().Destroyed());
+        QVERIFY(!h.w().acceptDrops());
+        QVERIFY(!h.w().Timers().IsRunning(schedule::kCheckTimerId));
+        const std::string before = testing_support::ReadFile(h.dir / "start.plx");
+        QCOMPARE(testing_support::ReadFile(h.dir / "start.plx"), before);
+    }
+
+    void closingUntitledWithCancelledSaveAsAsksOnceMore() {
+        Harness h;
+        h.Start({});
+        h.w().File().bChanged = true;
+        h.fakeBoxes.replies = {MbResult::Yes, MbResult::No};
+        h.w().OnCommand(res::kCmdExit);  // a posted close request
+        QCOMPARE(h.fakeBoxes.shown.size(), 0u);
+        QTRY_COMPARE(h.quits, 1);
+        QCOMPARE(h.fakeBoxes.shown.size(), 2u);
+        QCOMPARE(h.dialogs.asked, std::vector<std::string>{"save:"});
+    }
+
+    void logOffWithChangesAsksAndCancelRefuses() {
+        Harness h;
+        h.Start({});
+        QVERIFY(h.w().QueryEndSession());
+        QVERIFY(h.fakeBoxes.shown.empty());
+        h.w().File().bChanged = true;
+        h.fakeBoxes.replies = {MbResult::Cancel};
+        QVERIFY(!h.w().QueryEndSession());
+        QCOMPARE(h.fakeBoxes.shown.size(), 1u);
+        QCOMPARE(h.fakeBoxes.shown[0].caption, std::string("SCHEDULE"));
+        h.fakeBoxes.replies = {MbResult::No};
+        QVERIFY(h.w().QueryEndSession());
+        QVERIFY(!h.w().File().bChanged);
+        QCOMPARE(h.quits, 0);  // agreeing ends nothing by itself
+    }
+
+    void hideIconHidesAMinimisedWindowAndTheTrayBringsItBack() {
+        Harness h("HideIcon=1\n");
+        h.Start({});
+        h.w().showMinimized();
+        QTRY_VERIFY(h.w().isMinimized());
+        QCOMPARE(h.w().Timers().Period(schedule::ui::kHideTimerId), 10000);
+        h.w().OnTimer(schedule::ui::kHideTimerId);  // ten seconds later
+        QVERIFY(!h.w().isVisible());
+        QVERIFY(!h.w().Timers().IsRunning(schedule::ui::kHideTimerId));
+        QVERIFY(h.w().Tray() && h.w().Tray()->isVisible());
+        QCOMPARE(h.w().Tray()->toolTip(), QString("Schedule - []"));
+
+        emit h.w().Tray()->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(h.w().isVisible());
+        QVERIFY(!h.w().isMinimized());
+        QVERIFY(!h.w().Tray()->isVisible());
+    }
+
+    void hideIconKeepsAWindowRestoredInTimeOrWithoutATray() {
+        Harness h("HideIcon=1\n");
+        h.Start({});
+        h.w().showMinimized();
+        QTRY_VERIFY(h.w().isMinimized());
+        h.w().showNormal();
+        h.w().OnTimer(schedule::ui::kHideTimerId);
+        QVERIFY(h.w().isVisible());
+        QVERIFY(!h.w().Timers().IsRunning(schedule::ui::kHideTimerId));
+
+        h.trayAvailable = false;
+        h.w().showMinimized();
+        QTRY_VERIFY(h.w().Timers().IsRunning(schedule::ui::kHideTimerId));
+        h.w().OnTimer(schedule::ui::kHideTimerId);
+        QVERIFY(h.w().isVisible());
+        QVERIFY(h.w().isMinimized());
+    }
+
+    void helpCommandsOpenTheHelpWindowAndDestructionClosesIt() {
+        Harness h;
+        h.Start({});
+        QVERIFY(!h.w().HelpUsed());
+        h.w().OnCommand(res::kCmdHelpContents);
+        QVERIFY(h.w().HelpUsed());
+        QVERIFY(h.w().Help().Window() && h.w().Help().Window()->isVisible());
+        QCOMPARE(h.w().Help().Window()->windowTitle(), QString("Schedule Help"));
+        const QStringList keywords = platform::HelpViewer::Keywords(schedule::ui::kHelpFile);
+        QVERIFY(keywords.contains("Edit..."));
+        QVERIFY(keywords.contains("Hide Icon"));
+
+        QStringList listed;
+        WhenModalOpens(&h.scope, [&](QWidget* modal) {
+            if (auto* list = modal->findChild<QListWidget*>())
+                for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        h.w().OnCommand(res::kCmdHelpSearch);  // the empty partial key lists every keyword
+        QCOMPARE(listed, keywords);
+
+        // How to Use Help, then its Contents button: back to the program's help.
+        h.w().OnCommand(res::kCmdHelpOnHelp);
+        auto* browser = h.w().Help().Window()->findChild<QTextBrowser*>();
+        QVERIFY(browser->toPlainText().contains("How to Use Help"));
+        ClickButton(h.w().Help().Window(), "Contents");
+        QVERIFY(browser->toPlainText().contains("Schedule starts programs"));
+
+        // The entry dialog's keyword is shown at once, without the search list.
+        bool searchListed = false;
+        WhenModalOpens(&h.scope, [&](QWidget* modal) {
+            searchListed = true;
+            static_cast<QDialog*>(modal)->reject();
+        });
+        h.w().Help().ShowSearch(schedule::ui::kHelpFile, "Edit...");
+        QVERIFY(!searchListed);
+
+        h.w().close();
+        QTRY_VERIFY(!h.w().Help().Window());
+    }
+
+    void fileDialogsAreQtsOwnWithTheProgramsFilters() {
+        Harness h("", Harness::Boxes::Fake, Harness::FileDialogs::Qt);
+        h.Start({});
+        QStringList filters;
+        QString suffix;
+        const QString typed = QString::fromStdString((h.dir / "typed").string());
+        WhenModalOpens(&h.scope, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            dialog->selectFile(typed);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        h.w().OnCommand(res::kCmdSaveAs);
+        QCOMPARE(filters, QStringList({"Schedule Files (*.PLX)", "All Files (*.*)"}));
+        QCOMPARE(suffix, QString("PLX"));
+        QCOMPARE(h.w().File().szFileName, (typed + ".PLX").toStdString());
+        QCOMPARE(testing_support::ReadFile(h.dir / "typed.PLX"), std::string("Version=4.0\r\n"));
+
+        const auto other = h.dir.Write(
+            "other.plx", "Version=4.0\r\n" + Line(kNow + 60, 'O', "/bin/a", "A") + "\r\n");
+        QString startName;
+        QStringList listed;
+        WhenModalOpens(&h.scope, [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            filters = dialog->nameFilters();
+            startName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+            dialog->selectFile(QString::fromStdString(other.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        h.w().OnCommand(res::kCmdOpen);
+        QCOMPARE(filters, QStringList({"PX Files (*.PLX)", "All Files (*.*)"}));
+        QCOMPARE(startName, QString("*.PLX"));
+        QCOMPARE(h.w().File().szFileName, other.string());
+        QCOMPARE(h.List()->count(), 1);
+    }
+
+    void deleteRemovesTheLineStillSelectedAfterTicksInItsQuestion() {
+        Harness h;
+        h.Start({Line(kNow + 10, 'O', "/bin/fires", "Fires"),
+                 Line(kNow + 20, 'D', "/bin/selected", "Selected"),
+                 Line(kNow + 900, 'O', "/bin/stays", "Stays")});
+        h.List()->setCurrentRow(1);
+        // The hide timer's tick goes to the dispatcher too; the check timer is
+        // stopped while Delete asks.
+        h.fakeBoxes.whileOpen = [&](const auto&) {
+            h.clock.Set(kNow + 15);
+            h.w().OnTimer(schedule::ui::kHideTimerId);
+            QVERIFY(h.InStep());
+        };
+        h.fakeBoxes.replies = {MbResult::Yes};
+        h.w().OnCommand(res::kCmdDelete);
+        QCOMPARE(h.shell.Files(), std::vector<std::string>{"/bin/fires"});
+        QCOMPARE(h.List()->count(), 1);
+        QVERIFY(h.List()->item(0)->text().endsWith(" Stays"));
+        QVERIFY(h.InStep());
+        QCOMPARE(h.w().Runs().CurrentEntry().szCommand, std::string("/bin/stays"));
+    }
+
+    void ticksInsideARealBoxLeaveTheListsInStep() {
+        Harness h("Time=1\n", Harness::Boxes::Real);
+        h.Start({Line(kNow + 5, 'O', "/bin/once", "Once"),
+                 Line(kNow + 6, 'M', "/bin/minute", "Minute"),
+                 Line(kNow + 900, 'O', "/bin/later", "Later")});
+        h.w().File().bChanged = true;
+        bool stepInside = false;
+        QString boxText;
+        WhenModalOpens(&h.scope, [&](QWidget* modal) {
+            boxText = qobject_cast<QMessageBox*>(modal)->text();
+            h.clock.Set(kNow + 10);  // the check timer fires every 10 ms meanwhile
+            QTest::qWait(200);
+            stepInside = h.InStep() && h.shell.calls.size() == 2;
+            ClickButton(modal, "Cancel");
+        });
+        h.w().OnCommand(res::kCmdOpen);
+        QCOMPARE(boxText, QString("Changes have been made.  Save changes?"));
+        QVERIFY(stepInside);
+        QVERIFY(h.InStep());
+        QCOMPARE(h.List()->count(), 2);  // the minute entry booked again, the later one
+        QCOMPARE(h.shell.calls.size(), 2u);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
