@@ -10,8 +10,22 @@
 #include "platform/qt/qt_message_boxes.h"
 #include "schedule/ui/main_window.h"
 
+namespace {
+
+/// Without a display, standard error carries the message boxes; the offscreen
+/// platform's note on window sizes would only be noise there.
+QtMessageHandler g_standardHandler = nullptr;
+
+void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains("does not support propagateSizeHints")) return;
+    if (g_standardHandler) g_standardHandler(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    platform::UseOffscreenWhenNoDisplay("schedule");
+    if (platform::UseOffscreenWhenNoDisplay("schedule"))
+        g_standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
     const std::string commandLine = schedule::ui::JoinCommandLine(argc, argv);
     // Qt sees no arguments: every one of them belongs to the file name.
     int qtArgc = 1;
