@@ -144,11 +144,6 @@ int WaitBounded(pid_t pid, int timeoutMs) {
     return -1;
 }
 
-void PrintHeader() {
-    std::printf("| Benchmark | Figure | Reference | Ratio | Target | Met |\n");
-    std::printf("|---|---|---|---|---|---|\n");
-}
-
 void PrintRows(const std::vector<Row>& rows) {
     for (const auto& row : rows)
         std::printf("| %s | %s | %s | %s | %s | %s |\n", row.name.c_str(), row.figure.c_str(),

@@ -93,8 +93,6 @@ struct Row {
 /// Prints rows as the lines of one Markdown table (without its header, so
 /// several programs can add to the same table).
 void PrintRows(const std::vector<Row>& rows);
-/// The table's header lines.
-void PrintHeader();
 
 /// "12.3 ns", "45.6 µs", "7.89 ms", "1.23 s" for a time in nanoseconds.
 std::string FormatNs(double ns);

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "bench_support.h"
+#include "collector.h"
 #include "platform/clock.h"
 #include "platform/wait_cursor.h"
 #include "schedule/core/dispatcher.h"
@@ -75,14 +76,6 @@ void FillRunList(schedule::RunList& runList, int count) {
     runList.RebuildDisplayList();
     runList.LoadHeadEntry();
 }
-
-/// Every benchmark is repeated and reports its best repetition: the machine
-/// may be busy with other work, which only ever makes a run slower.
-double Min(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-#define BEST(repetitions) \
-    Repetitions(repetitions)->ComputeStatistics("min", Min)->ReportAggregatesOnly(true)
 
 // --- the idle tick -------------------------------------------------------
 
@@ -209,7 +202,7 @@ void BM_LoadSchedule(benchmark::State& state) {
     }
     state.counters["entries"] = s.runList.hSort.Count();
 }
-BENCHMARK(BM_LoadSchedule)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->BEST(5);
+BENCHMARK(BM_LoadSchedule)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->BEST(3);
 
 // The two halves of the load: reading the file into hSort, then making every
 // display line.
@@ -242,7 +235,7 @@ void BM_SaveSchedule(benchmark::State& state) {
     s.file.szFileName = (g_folder / "saved.plx").string();
     for (auto _ : state) s.file.SaveScheduleFile(nullptr);
 }
-BENCHMARK(BM_SaveSchedule)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->BEST(5);
+BENCHMARK(BM_SaveSchedule)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->BEST(3);
 
 // The reference for reading and ordering lines of text.
 void BM_SortReference(benchmark::State& state) {
@@ -257,32 +250,12 @@ BENCHMARK(BM_SortReference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRe
 
 // --- the table -----------------------------------------------------------------
 
-/// Shows progress on stderr and keeps every run's time in nanoseconds.
-class Collector final : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.error_occurred || run.aggregate_name != "min") continue;
-            const double ns =
-                run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            times[run.run_name.str()] = ns;
-        }
-    }
-    double Ns(const std::string& prefix) const {
-        for (const auto& [name, ns] : times)
-            if (name.rfind(prefix, 0) == 0) return ns;
-        return -1;
-    }
-    std::map<std::string, double> times;
-};
-
 std::string Met(bool met) {
     return met ? "yes" : "NO";
 }
 
-std::vector<bench::Row> Rows(const Collector& c, std::uint64_t heapBytes, std::uintmax_t fileBytes,
-                             int loaded) {
+std::vector<bench::Row> Rows(const bench::Collector& c, std::uint64_t heapBytes,
+                             std::uintmax_t fileBytes, int loaded) {
     using bench::FormatNs;
     using bench::FormatRatio;
     std::vector<bench::Row> rows;
@@ -293,19 +266,21 @@ std::vector<bench::Row> Rows(const Collector& c, std::uint64_t heapBytes, std::u
     for (const char* n : {"1000", "10000", "100000"}) {
         const double add = c.Ns(std::string("BM_AddEntry/") + n + "/");
         const bool last = std::string(n) == "100000";
-        rows.push_back({std::string("AddEntry into ") + n + " entries", FormatNs(add), "", "",
-                        last ? "< 100 µs" : "", last ? Met(add >= 0 && add < 100e3) : ""});
+        rows.push_back({std::string("AddEntry into ") + n + " entries, in-memory display list",
+                        FormatNs(add), "", "", last ? "< 100 µs" : "",
+                        last ? Met(add >= 0 && add < 100e3) : ""});
     }
     rows.push_back(
         {"  of which hSort.Add at 100000", FormatNs(c.Ns("BM_HSortAdd/")), "", "", "", ""});
     rows.push_back(
         {"  of which making the display line", FormatNs(c.Ns("BM_DisplayLine")), "", "", "", ""});
-    rows.push_back({"  of which the display list's insert at 100000",
+    rows.push_back({"  of which the in-memory list's insert at 100000",
                     FormatNs(c.Ns("BM_DisplayInsert/")), "", "", "", ""});
     for (const char* n : {"1000", "10000", "100000"}) {
         const double remove = c.Ns(std::string("BM_RemoveEntryAt0/") + n + "/");
-        rows.push_back({std::string("RemoveEntryAt(0) of ") + n + " entries", FormatNs(remove), "",
-                        "", "", ""});
+        rows.push_back(
+            {std::string("RemoveEntryAt(0) of ") + n + " entries, in-memory display list",
+             FormatNs(remove), "", "", "", ""});
     }
     const double load = c.Ns("BM_LoadSchedule"), save = c.Ns("BM_SaveSchedule"),
                  sort = c.Ns("BM_SortReference");
@@ -354,7 +329,7 @@ int main(int argc, char** argv) {
     }
 
     benchmark::Initialize(&argc, argv);
-    Collector collector;
+    bench::Collector collector;
     collector.SetOutputStream(&std::cerr);
     collector.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&collector);
