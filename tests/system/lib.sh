@@ -1,0 +1,205 @@
+# Shared by the system tests: a scratch folder, a virtual display with a window
+# manager (and a tray host when asked), the programs started as processes from
+# the build, and real keys and mouse through xdotool. Sourced, not run.
+#
+# Every wait is bounded; every process a test starts is recorded and ended by
+# its process id when the test ends. A piece that cannot start ends the test
+# with status 77 (ctest's "skipped") and the reason on the last line.
+#
+# The test is run as: <script> BUILD_FOLDER SOURCE_FOLDER
+
+set -u
+BUILD=$(cd "${1:?build folder}" && pwd)
+SOURCE=$(cd "${2:?source folder}" && pwd)
+BIN=$BUILD/bin
+SHOTS=$BUILD/screenshots
+TEST_NAME=$(basename "$0" .sh)
+SCRATCH=$BUILD/system-tests/$TEST_NAME
+PIDS=()
+
+rm -rf "$SCRATCH"
+mkdir -p "$SCRATCH"/{config,state,runtime,home} "$SHOTS"
+chmod 700 "$SCRATCH/runtime"
+export XDG_CONFIG_HOME=$SCRATCH/config XDG_STATE_HOME=$SCRATCH/state
+export XDG_RUNTIME_DIR=$SCRATCH/runtime XDG_DATA_HOME=$SCRATCH/home/.local/share
+unset QT_QPA_PLATFORM SESSION_MANAGER TK_RECORD_FILE
+export LC_ALL=C.UTF-8 TZ=UTC0
+
+log() { echo "[$TEST_NAME] $*"; }
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# Ends every process the test started, last first, by its id.
+cleanup() {
+  local i pid
+  for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${PIDS[$i]}
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2>/dev/null
+  done
+  return 0
+}
+trap cleanup EXIT
+
+# started PID: records a process to end at exit.
+started() { PIDS+=("$1"); }
+
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds;
+# false when the time runs out.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  while ((SECONDS <= end)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A virtual display, 1024 x 768, and openbox on it. Skips when Xvfb cannot
+# start; goes on without a window manager when openbox cannot.
+start_display() {
+  command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+  command -v xdotool >/dev/null || skip "xdotool is not installed"
+  local fifo=$SCRATCH/displayfd
+  : >"$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$SCRATCH/xvfb.log" 2>&1 &
+  started $!
+  wait_for 15 grep -q '[0-9]' "$fifo" || skip "Xvfb did not start: $(tail -1 "$SCRATCH/xvfb.log")"
+  export DISPLAY=:$(head -1 "$fifo")
+  wait_for 10 xdotool getdisplaygeometry || skip "the virtual display $DISPLAY does not answer"
+  if command -v openbox >/dev/null; then
+    openbox --sm-disable >"$SCRATCH/openbox.log" 2>&1 &
+    started $!
+    wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK ||
+      wait_for 5 sh -c 'xprop -root | grep -q _NET_SUPPORTING_WM_CHECK' ||
+      log "openbox did not start; going on without a window manager"
+  fi
+}
+
+# A tray host (trayer) at the bottom right of the screen. Skips when it
+# cannot start.
+start_tray() {
+  command -v trayer >/dev/null || skip "trayer (a tray host) is not installed"
+  trayer --edge bottom --align right --widthtype pixel --width 120 --height 32 \
+    --SetDockType true >"$SCRATCH/trayer.log" 2>&1 &
+  started $!
+  wait_for 10 xdotool search --classname trayer || skip "the tray host did not start"
+  # The tray is there once trayer owns the tray selection of screen 0.
+  wait_for 10 sh -c "xprop -root | grep -q _NET_SYSTEM_TRAY || xdotool search --classname trayer" ||
+    skip "the tray host has no tray"
+}
+
+# window_of PID [SECONDS]: prints the first visible window of process PID.
+window_of() {
+  local pid=$1 seconds=${2:-20} wid
+  wid=$(timeout "$seconds" xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+  [ -n "$wid" ] || return 1
+  echo "$wid"
+}
+
+# window_named TITLE-REGEX [SECONDS]: prints the first visible window whose
+# title matches.
+window_named() {
+  local name=$1 seconds=${2:-20} wid
+  wid=$(timeout "$seconds" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -1)
+  [ -n "$wid" ] || return 1
+  echo "$wid"
+}
+
+# no_window_named TITLE-REGEX [SECONDS]: true once no visible window has that
+# title.
+no_window_named() {
+  local name=$1 seconds=${2:-10}
+  wait_for "$seconds" sh -c "! xdotool search --onlyvisible --name '$name' | grep -q ."
+}
+
+title_of() { xdotool getwindowname "$1" 2>/dev/null; }
+
+# activate WID: raises the window and gives it the keyboard.
+activate() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+  sleep 0.2
+}
+
+# keys KEY...: presses keys on the focused window.
+keys() {
+  xdotool key --delay 80 "$@"
+  sleep 0.2
+}
+
+# type_text TEXT: types text into the focused window.
+type_text() {
+  xdotool type --delay 20 -- "$1"
+  sleep 0.2
+}
+
+# shot NAME: a screenshot of the whole screen into the screenshots folder.
+shot() {
+  import -window root "$SHOTS/$1.png" 2>/dev/null || log "no screenshot $1"
+}
+
+# shot_window NAME WID: a screenshot of one window.
+shot_window() {
+  import -window "$2" "$SHOTS/$1.png" 2>/dev/null || shot "$1"
+}
+
+# An entry line (without its line end):
+#   line_of TIME END LETTER COMMAND DIRECTORY PRINT DESCRIPTION
+line_of() {
+  printf '%s %s %s 1 %s \022%s p%s d%s' "$1" "$2" "$3" "$4" "$5" "$6" "$7"
+}
+
+# schedule_file FILE LINE...: a schedule file with the header and the lines.
+schedule_file() {
+  local file=$1
+  shift
+  printf 'Version=4.0\r\n' >"$file"
+  printf '%s\r\n' "$@" >>"$file"
+}
+
+# start_schedule FILE: starts the built schedule on FILE; sets SCHEDULE_PID
+# and SCHEDULE_WID.
+start_schedule() {
+  "$BIN/schedule" "$@" >"$SCRATCH/schedule.out" 2>&1 &
+  SCHEDULE_PID=$!
+  started $SCHEDULE_PID
+  SCHEDULE_WID=$(window_of "$SCHEDULE_PID" 30) || fail "schedule shows no window"
+  activate "$SCHEDULE_WID"
+}
+
+# gone PID: true when the process has ended (a child not yet reaped counts).
+gone() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
+# ended PID [SECONDS]: true once the process has ended; its exit status is
+# then in EXIT_STATUS.
+ended() {
+  local pid=$1 seconds=${2:-10}
+  wait_for "$seconds" gone "$pid" || return 1
+  wait "$pid" 2>/dev/null
+  EXIT_STATUS=$?
+  return 0
+}
+
+# clipboard: the text on the desktop's clipboard.
+clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
+
+# field_text MNEMONIC: the text of the dialog field that Alt+MNEMONIC reaches,
+# copied the way a user would (select all, copy).
+field_text() {
+  printf '' | timeout 5 xclip -i -selection clipboard 2>/dev/null
+  keys "alt+$1" ctrl+a ctrl+c
+  clipboard
+}

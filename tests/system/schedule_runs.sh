@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Entries that come due run their programs: schedule opened on a file whose
+# entries fall due a few seconds later starts the recorder for each of them; a
+# Once entry is gone afterwards while an Every Minute entry is booked a minute
+# on; an entry whose program does not exist shows its message box and is gone
+# after OK.
+source "$(dirname "$0")/lib.sh"
+start_display
+
+now=$(date +%s)
+due=$((now + 4))
+end=$((now + 86400))
+export TK_RECORD_FILE=$SCRATCH/records.txt
+file=$SCRATCH/due.plx
+schedule_file "$file" \
+  "$(line_of $due $end O "$BIN/recorder once" "$SCRATCH" 0 Once)" \
+  "$(line_of $due $end M "$BIN/recorder minute" "$SCRATCH" 0 Minute)" \
+  "$(line_of $due $end O "$SCRATCH/no-such-program" "$SCRATCH" 0 Missing)" \
+  "$(line_of $((now + 7200)) $end D /bin/true "$SCRATCH" 0 Later)"
+
+start_schedule "$file"
+shot_window schedule-due "$SCHEDULE_WID"
+wait_for 30 grep -q '^arg once$' "$TK_RECORD_FILE" || fail "the Once entry did not run"
+wait_for 10 grep -q '^arg minute$' "$TK_RECORD_FILE" || fail "the Every Minute entry did not run"
+grep -q "^cwd $SCRATCH\$" "$TK_RECORD_FILE" || fail "the recorder ran elsewhere: $(head -1 "$TK_RECORD_FILE")"
+log "both due entries ran in their working folder"
+
+box=$(window_named '^Error$' 15) || fail "the failing entry shows no message box"
+shot_window launch-error "$box"
+activate "$box"
+keys Return
+no_window_named '^Error$' || fail "the message box stays after OK"
+
+# What is left, as Save As writes it: the Every Minute entry a minute on, and
+# the entry not yet due; the Once and the failed entries are gone.
+activate "$SCHEDULE_WID"
+saved=$SCRATCH/after.plx
+keys alt+f a
+window_named 'Save' 15 >/dev/null || fail "Save As shows no file dialog"
+sleep 0.5
+keys ctrl+a
+type_text "$saved"
+keys Return
+wait_for 15 test -s "$saved" || fail "Save As wrote nothing"
+grep -q " dOnce" "$saved" && fail "the Once entry is still there"
+grep -q " dMissing" "$saved" && fail "the failed entry is still there"
+grep -q "^$((due + 60)) $end M .* dMinute" "$saved" || fail "Every Minute not booked on: $(cat -v "$saved")"
+grep -q " dLater" "$saved" || fail "the later entry is gone"
+log "the Once and failed entries are gone, Every Minute is booked a minute on"
+echo "PASSED"
