@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# linefall with a tray host and a private NetworkManager (a bus and a
+# NetworkManager of their own in a network namespace, with a connection
+# "TestLink" up, from tests/linefall/nm_test_bus.sh):
+#  - linefall /S:3 /E shows its tray icon, counts down in its title, hangs up
+#    TestLink when the time has run out and ends;
+#  - a click on the tray icon pauses it: past the deadline TestLink stays up.
+source "$(dirname "$0")/lib.sh"
+
+nm_script=$SOURCE/tests/linefall/nm_test_bus.sh
+[ -f "$nm_script" ] || skip "no private NetworkManager script"
+export N=$SCRATCH/nm NS=tk-sys-$$
+reason=$(bash "$nm_script" start 2>&1) ||
+  skip "the private NetworkManager cannot start: $(echo "$reason" | tail -1)"
+stop_nm() { cleanup; bash "$nm_script" stop >/dev/null 2>&1; }
+trap stop_nm EXIT
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$N/bus
+link_up() { nmcli -t -f NAME,STATE connection show --active 2>/dev/null | grep -qx 'TestLink:activated'; }
+link_up || fail "TestLink is not up at the start"
+
+start_display
+start_tray
+
+# linefall started through a link reads the settings file beside the link:
+# TestLink is a tun connection, so tun counts as dial-up here.
+ln -s "$BIN/linefall" "$SCRATCH/linefall"
+printf '[Settings]\nConnectionTypes=tun\n' >"$SCRATCH/linefall.ini"
+
+# tray_icon_of PID: the tray icon, the one window of linefall that shows
+# while the countdown window is hidden (the tray host has embedded it).
+tray_icon_of() {
+  local icon
+  icon=$(xdotool search --onlyvisible --pid "$1" --name '^linefall$' 2>/dev/null | head -1)
+  [ -n "$icon" ] || return 1
+  echo "$icon"
+}
+# Clicks the middle of a window.
+click_middle() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+}
+
+# 1. The countdown runs out and hangs up.
+"$SCRATCH/linefall" /S:3 /E >"$SCRATCH/linefall1.out" 2>&1 &
+pid=$!
+started $pid
+wait_for 10 xdotool search --pid $pid --name '^Linefall is ON  00:00:0[0-3]$' ||
+  fail "no countdown in the title"
+wait_for 10 tray_icon_of $pid || fail "no tray icon"
+shot tray-countdown
+wait_for 10 sh -c "xdotool search --pid $pid --name '^Linefall is ON  00:00:0[12]\$'" ||
+  fail "the title does not count down"
+ended $pid 20 || fail "linefall /E did not end after the deadline"
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
+wait_for 10 sh -c '! nmcli -t -f NAME,STATE connection show --active | grep -qx TestLink:activated' ||
+  fail "TestLink is still up"
+log "the countdown ran out, TestLink was hung up, linefall ended with 0"
+
+# 2. A click on the tray icon pauses: TestLink stays up past the deadline.
+N=$N NS=$NS bash "$nm_script" up >/dev/null 2>&1 || fail "TestLink did not come up again"
+"$SCRATCH/linefall" /S:3 /E >"$SCRATCH/linefall2.out" 2>&1 &
+pid=$!
+started $pid
+wait_for 10 xdotool search --pid $pid --name '^Linefall is ON' || fail "no countdown in the title"
+wait_for 10 tray_icon_of $pid || fail "no tray icon"
+click_middle "$(tray_icon_of $pid)"
+wait_for 5 xdotool search --pid $pid --name '^Linefall is OFF' || fail "a click did not pause"
+sleep 5
+gone $pid && fail "linefall ended although paused"
+link_up || fail "TestLink was hung up although paused"
+log "the click paused the countdown; TestLink stayed up past the deadline"
+kill "$pid"
+ended "$pid" 10 || fail "linefall did not end on SIGTERM"
+
+# 3. A double click on the tray icon shows the window and leaves the state as
+# it was (the first click of the two toggles, the double click toggles back).
+"$SCRATCH/linefall" /M:5 >"$SCRATCH/linefall3.out" 2>&1 &
+pid=$!
+started $pid
+wait_for 10 tray_icon_of $pid || fail "no tray icon"
+eval "$(xdotool getwindowgeometry --shell "$(tray_icon_of $pid)")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --delay 80 1
+window_of $pid 10 >/dev/null || fail "a double click does not show the window"
+wait_for 5 xdotool search --pid $pid --name '^Linefall is ON  00:04:5[0-9]$' ||
+  fail "after the double click: '$(xdotool search --pid $pid --name '^Linefall' getwindowname 2>/dev/null)'"
+sleep 0.5
+shot linefall-tray
+log "a double click showed the window; the countdown still runs"
+echo "PASSED"
