@@ -218,6 +218,11 @@ QWidget* TemplateDialog::MakeControl(const ControlTemplate& control, const IconL
 
 void TemplateDialog::Place(QWidget* widget, const ControlTemplate& control) {
     QRect rect = m_units.Rect(control.x, control.y, control.width, control.height);
+    // A one-line label's text is never cut off where the desktop's font runs
+    // wider than the template's: the label grows to the right.
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
+        rect.setWidth(std::max(
+            rect.width(), label->fontMetrics().horizontalAdvance(WithoutMnemonic(label->text()))));
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         // The template's height is that of the open list; the closed box has
         // the height the style gives it.

@@ -64,7 +64,9 @@ class EntryDialogWindow final : public TemplateDialog, public EntryView {
         return ControlAs<QLineEdit>(id)->text().toStdString();
     }
     void SetText(int id, const std::string& text) override {
-        ControlAs<QLineEdit>(id)->setText(ToQString(text));
+        auto* edit = ControlAs<QLineEdit>(id);
+        edit->setText(ToQString(text));
+        edit->setCursorPosition(0);  // a long path shows from its start
     }
     void AddItem(int id, const std::string& item) override {
         ControlAs<QComboBox>(id)->addItem(ToQString(item));

@@ -11,32 +11,33 @@
 namespace schedule::ui {
 namespace {
 
-/// The Browse filters as this system reads them: "Executables" are the files
-/// we may execute (and "*.exe" files), "All Files" are all files, with or
-/// without a dot in the name. Folders always show.
+/// The Browse list as ShownByBrowse decides it.
 class BrowseFilter final : public QSortFilterProxyModel {
   public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
-    void ShowExecutablesOnly(bool on) {
-        m_executablesOnly = on;
+    void Choose(BrowseFilterChoice choice) {
+        m_choice = choice;
         invalidate();
     }
 
   protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (!files || !m_executablesOnly) return true;
-        const QModelIndex index = files->index(row, 0, parent);
-        if (files->isDir(index)) return true;
-        const QFileInfo info = files->fileInfo(index);
-        return info.isExecutable() || info.suffix().compare("exe", Qt::CaseInsensitive) == 0;
+        if (!files) return true;
+        // Asked of the file itself: the model fills in its details later.
+        return ShownByBrowse(QFileInfo(files->filePath(files->index(row, 0, parent))), m_choice);
     }
 
   private:
-    bool m_executablesOnly = true;
+    BrowseFilterChoice m_choice = BrowseFilterChoice::Executables;
 };
 
 }  // namespace
+
+bool ShownByBrowse(const QFileInfo& file, BrowseFilterChoice choice) {
+    if (choice == BrowseFilterChoice::AllFiles || file.isDir()) return true;
+    return file.isExecutable() || file.suffix().compare("exe", Qt::CaseInsensitive) == 0;
+}
 
 QIcon IconFromName(const std::string& name) {
     if (name.empty()) return {};
@@ -74,7 +75,8 @@ int BrowseForProgram(QWidget* owner, std::string& buffer) {
     const auto useFilter = [&dialog, filter, executables = filters.front()](const QString& name) {
         // The patterns themselves would hide every file without a dot.
         if (auto* files = dialog.findChild<QFileSystemModel*>()) files->setNameFilters({});
-        filter->ShowExecutablesOnly(name == executables);
+        filter->Choose(name == executables ? BrowseFilterChoice::Executables
+                                           : BrowseFilterChoice::AllFiles);
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useFilter);
     dialog.selectNameFilter(filters.front());

@@ -8,6 +8,7 @@
 
 #include "schedule/ui/program_checks.h"
 
+class QFileInfo;
 class QWidget;
 
 namespace schedule::ui {
@@ -25,6 +26,12 @@ void DrawProgramIcon(IconArea& area, const ProgramCheckServices& services,
 /// of the icon theme, else a picture of that name in a "pixmaps" data folder.
 /// Null when none is found.
 QIcon IconFromName(const std::string& name);
+
+/// Whether the Browse list shows a file under a filter: "Executables" shows
+/// folders, the files we may execute and "*.exe" files; "All Files" shows
+/// every file, with or without a dot in its name.
+enum class BrowseFilterChoice { Executables, AllFiles };
+bool ShownByBrowse(const QFileInfo& file, BrowseFilterChoice choice);
 
 /// The longest path Browse gives back.
 inline constexpr std::size_t kBrowseMaxBytes = 253;

@@ -48,7 +48,14 @@ class DialogBuilderTest : public QObject {
             QCOMPARE(widget->objectName(), QString("id%1").arg(control.id));
             const QRect want = units.Rect(control.x, control.y, control.width, control.height);
             QCOMPARE(widget->pos(), want.topLeft());
-            QCOMPARE(widget->width(), want.width());
+            // A one-line label grows to the right rather than cut its text.
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                QVERIFY(widget->width() >= want.width());
+                QVERIFY(widget->width() >= label->fontMetrics().horizontalAdvance(
+                                               schedule::ui::WithoutMnemonic(label->text())));
+            } else {
+                QCOMPARE(widget->width(), want.width());
+            }
             // Drop-down lists take the template's height for their open list.
             if (control.kind != res::ControlKind::ComboList)
                 QCOMPARE(widget->height(), want.height());

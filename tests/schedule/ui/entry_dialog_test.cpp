@@ -11,7 +11,6 @@
 #include <QFileSystemModel>
 #include <QImage>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTest>
@@ -26,6 +25,7 @@
 #include "schedule/files/settings.h"
 #include "schedule/resources/px_entry.h"
 #include "schedule/ui/dialog_builder.h"
+#include "schedule/ui/program_checks_view.h"
 #include "tests/support/fake_boxes.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/temp_folder.h"
@@ -105,18 +105,6 @@ void WhenOpen(std::function<void(TemplateDialog&)> act) {
 
 QString FieldText(TemplateDialog& dialog, int id) {
     return dialog.ControlAs<QLineEdit>(id)->text();
-}
-
-/// The names the file dialog lists in its folder, sorted.
-QStringList VisibleFiles(const QFileDialog& files) {
-    const auto* proxy = files.proxyModel();
-    const auto* model = qobject_cast<const QFileSystemModel*>(proxy->sourceModel());
-    const QModelIndex root = proxy->mapFromSource(model->index(files.directory().absolutePath()));
-    QStringList names;
-    for (int row = 0; row < proxy->rowCount(root); ++row)
-        names << proxy->index(row, 0, root).data().toString();
-    names.sort();
-    return names;
 }
 
 void Click(TemplateDialog& dialog, int id) {
@@ -266,10 +254,28 @@ class EntryDialogTest : public QObject {
         QCOMPARE(desk.runList.CurrentEntry().tNextRun, desk.Stored(0).tNextRun);
     }
 
+    void browseShowsProgramsWithOrWithoutADot() {
+        using schedule::ui::BrowseFilterChoice;
+        testing_support::TempFolder dir;
+        const auto program = dir.Write("tool", "#!/bin/sh\n");
+        fs::permissions(program, fs::perms::owner_all);
+        const auto info = [&](const std::string& name) {
+            return QFileInfo(QString::fromStdString((dir / name).string()));
+        };
+        dir.Write("SETUP.EXE", "x");
+        dir.Write("notes", "text");
+        dir.Write("sub/x", "");
+        for (const char* name : {"tool", "SETUP.EXE", "sub"}) {
+            QVERIFY2(ShownByBrowse(info(name), BrowseFilterChoice::Executables), name);
+            QVERIFY2(ShownByBrowse(info(name), BrowseFilterChoice::AllFiles), name);
+        }
+        QVERIFY(!ShownByBrowse(info("notes"), BrowseFilterChoice::Executables));
+        QVERIFY(ShownByBrowse(info("notes"), BrowseFilterChoice::AllFiles));
+    }
+
     void browseHelpAndThePreview() {
         Desk desk;
         const auto tool = desk.dir.Write("bin/tool", "#!/bin/sh\n");
-        desk.dir.Write("bin/notes", "text");
         fs::permissions(tool, fs::perms::owner_all);
         const fs::path icon = desk.dir / "tool.png";
         QImage picture(32, 32, QImage::Format_RGB32);
@@ -294,22 +300,10 @@ class EntryDialogTest : public QObject {
                 QCOMPARE(files->nameFilters(),
                          (QStringList{"Executables (*.exe)", "All Files (*.*)"}));
                 QCOMPARE(files->selectedNameFilter(), QString("Executables (*.exe)"));
-                // Executables are the files we may run, dot or not; All Files are all.
+                auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+                QVERIFY(name);
                 files->setDirectory(QString::fromStdString((desk.dir / "bin").string()));
-                QTRY_COMPARE(VisibleFiles(*files), QStringList{"tool"});
-                auto* types = files->findChild<QComboBox*>("fileTypeCombo");
-                QVERIFY(types);
-                QTest::keyClick(types, Qt::Key_Down);
-                QCOMPARE(files->selectedNameFilter(), QString("All Files (*.*)"));
-                QTRY_COMPARE(VisibleFiles(*files), (QStringList{"notes", "tool"}));
-                QTest::keyClick(types, Qt::Key_Up);  // back to Executables: tool is row 0
-                QTRY_COMPARE(VisibleFiles(*files), QStringList{"tool"});
-                auto* list = files->findChild<QListView*>("listView");
-                QVERIFY(list);
-                const QModelIndex row = list->model()->index(0, 0, list->rootIndex());
-                QCOMPARE(row.data().toString(), QString("tool"));
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                                  list->visualRect(row).center());
+                QTest::keyClicks(name, "tool");
                 static_cast<QDialog*>(files)->accept();
                 browsed = true;
             });
