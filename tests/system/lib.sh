@@ -147,9 +147,34 @@ shot() {
   import -window root "$SHOTS/$1.png" 2>/dev/null || log "no screenshot $1"
 }
 
-# shot_window NAME WID: a screenshot of one window.
+# frame_of WID: the window manager's frame around a window (the window's
+# ancestor just below the root), or the window itself without a manager.
+frame_of() {
+  local w=$1 parent root
+  root=$(xwininfo -root | awk '/Window id:/ {print $4; exit}')
+  for _ in 1 2 3 4 5; do
+    parent=$(xwininfo -tree -id "$w" 2>/dev/null | awk '/Parent window id:/ {print $4; exit}')
+    [ -z "$parent" ] || [ "$parent" = "$root" ] && break
+    w=$parent
+  done
+  echo "$w"
+}
+
+# shot_window NAME WID: a screenshot of one window with its frame and title.
 shot_window() {
+  local x y w h
+  read -r x y w h < <(xwininfo -id "$(frame_of "$2")" 2>/dev/null | awk '
+    /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  if [ -n "$h" ] && [ "${w:-0}" -gt 0 ]; then
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$SHOTS/$1.png" 2>/dev/null && return
+  fi
   import -window "$2" "$SHOTS/$1.png" 2>/dev/null || shot "$1"
+}
+
+# shot_region NAME WIDTHxHEIGHT+X+Y: a screenshot of part of the screen.
+shot_region() {
+  import -window root -crop "$2" +repage "$SHOTS/$1.png" 2>/dev/null || shot "$1"
 }
 
 # An entry line (without its line end):

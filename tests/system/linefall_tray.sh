@@ -83,7 +83,9 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click --repeat 2 --dela
 window_of $pid 10 >/dev/null || fail "a double click does not show the window"
 wait_for 5 xdotool search --pid $pid --name '^Linefall is ON  00:04:5[0-9]$' ||
   fail "after the double click: '$(xdotool search --pid $pid --name '^Linefall' getwindowname 2>/dev/null)'"
+window=$(window_of $pid 5)
+xdotool windowmove "$window" 760 640
 sleep 0.5
-shot linefall-tray
+shot_region linefall-tray 400x200+624+568
 log "a double click showed the window; the countdown still runs"
 echo "PASSED"
