@@ -60,10 +60,12 @@ for f in bin/schedule bin/linefall \
   [ -e "$R/$f" ] || fail "the package lacks /usr/$f"
 done
 desktop-file-validate "$R"/share/applications/*.desktop || fail "desktop entries are not valid"
-for page in schedule linefall; do
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$R/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || fail "$page(1): $warnings"
-done
+if command -v man >/dev/null; then
+  for page in schedule linefall; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$R/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "$page(1): $warnings"
+  done
+fi
 
 # 4. The schedule file type: *.plx and *.PLX are schedule files, opened by
 # schedule's desktop entry.

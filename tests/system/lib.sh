@@ -93,9 +93,6 @@ start_tray() {
     --SetDockType true >"$SCRATCH/trayer.log" 2>&1 &
   started $!
   wait_for 10 xdotool search --classname trayer || skip "the tray host did not start"
-  # The tray is there once trayer owns the tray selection of screen 0.
-  wait_for 10 sh -c "xprop -root | grep -q _NET_SYSTEM_TRAY || xdotool search --classname trayer" ||
-    skip "the tray host has no tray"
 }
 
 # window_of PID [SECONDS]: prints the first visible window of process PID.
