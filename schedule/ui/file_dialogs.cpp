@@ -1,7 +1,9 @@
 #include "schedule/ui/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QStringList>
 
 #include "platform/qt/qt_message_boxes.h"
@@ -60,7 +62,15 @@ std::optional<std::string> QtFileNameDialogs::AskSaveName(platform::WindowHandle
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     SetCommon(dialog, "Schedule Files (*.PLX)");
     if (!currentName.empty()) dialog.selectFile(QString::fromStdString(currentName));
-    return Chosen(dialog);
+    // The folder must exist: the dialog stays open until it names one that does.
+    for (;;) {
+        auto name = Chosen(dialog);
+        if (!name) return std::nullopt;
+        const QString folder = QFileInfo(QString::fromStdString(*name)).absolutePath();
+        if (QFileInfo(folder).isDir()) return name;
+        QMessageBox::warning(&dialog, dialog.windowTitle(),
+                             QString("The folder %1 does not exist.").arg(folder));
+    }
 }
 
 }  // namespace schedule::ui

@@ -19,7 +19,8 @@ class QtFileNameDialogs final : public FileNameDialogs {
     /// with "*.PLX"; the file must exist.
     std::optional<std::string> AskOpenName(platform::WindowHandle owner) override;
     /// Filters "Schedule Files (*.PLX)" and "All Files (*.*)"; starts from
-    /// `currentName`; an existing file is replaced without asking.
+    /// `currentName`; an existing file is replaced without asking; a name in a
+    /// folder that does not exist is refused and the dialog stays open.
     std::optional<std::string> AskSaveName(platform::WindowHandle owner,
                                            const std::string& currentName) override;
 };

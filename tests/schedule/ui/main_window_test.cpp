@@ -7,7 +7,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -63,6 +65,12 @@ bool ClickButton(QWidget* modal, const QString& text) {
         }
     }
     return false;
+}
+
+/// Types a name into a file dialog and presses its Open or Save button.
+void Choose(QWidget* fileDialog, const QString& name) {
+    fileDialog->findChild<QLineEdit*>("fileNameEdit")->setText(name);
+    QMetaObject::invokeMethod(fileDialog, "accept");
 }
 
 std::string Line(std::int32_t next, char letter, const std::string& command,
@@ -517,16 +525,23 @@ class MainWindowTest : public QObject {
         QStringList filters;
         QString suffix;
         const QString typed = QString::fromStdString((h.dir / "typed").string());
+        QString refusal;
+        // A name in a missing folder is refused; the dialog comes again.
         WhenModalOpens(&h.scope, [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             filters = dialog->nameFilters();
             suffix = dialog->defaultSuffix();
             QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
-            dialog->selectFile(typed);
-            QMetaObject::invokeMethod(dialog, "accept");
+            WhenModalOpens(&h.scope, [&](QWidget* box) {
+                refusal = qobject_cast<QMessageBox*>(box)->text();
+                WhenModalOpens(&h.scope, [&](QWidget* again) { Choose(again, typed); });
+                ClickButton(box, "OK");
+            });
+            Choose(dialog, QString::fromStdString((h.dir / "missing" / "x.PLX").string()));
         });
         h.w().OnCommand(res::kCmdSaveAs);
+        QVERIFY(refusal.contains("does not exist"));
         QCOMPARE(filters, QStringList({"Schedule Files (*.PLX)", "All Files (*.*)"}));
         QCOMPARE(suffix, QString("PLX"));
         QCOMPARE(h.w().File().szFileName, (typed + ".PLX").toStdString());
@@ -534,18 +549,34 @@ class MainWindowTest : public QObject {
 
         const auto other = h.dir.Write(
             "other.plx", "Version=4.0\r\n" + Line(kNow + 60, 'O', "/bin/a", "A") + "\r\n");
+        h.dir.Write("notes", "no extension");
         QString startName;
-        QStringList listed;
+        bool allListed = false;
         WhenModalOpens(&h.scope, [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             filters = dialog->nameFilters();
             startName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-            dialog->selectFile(QString::fromStdString(other.string()));
-            QMetaObject::invokeMethod(dialog, "accept");
+            // "All Files (*.*)" lists names without a dot as well.
+            dialog->setDirectory(QString::fromStdString(h.dir.Path().string()));
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            types->setCurrentIndex(1);  // as the user's choice does
+            emit types->activated(1);
+            emit types->textActivated(types->currentText());
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            const QModelIndex folder = model->index(dialog->directory().absolutePath());
+            auto lists = [&] {
+                for (int row = 0; row < model->rowCount(folder); ++row)
+                    if (model->index(row, 0, folder).data() == "notes") return true;
+                return false;
+            };
+            for (int waited = 0; waited < 5000 && !lists(); waited += 20) QTest::qWait(20);
+            allListed = lists();
+            Choose(dialog, QString::fromStdString(other.string()));
         });
         h.w().OnCommand(res::kCmdOpen);
         QCOMPARE(filters, QStringList({"PX Files (*.PLX)", "All Files (*.*)"}));
         QCOMPARE(startName, QString("*.PLX"));
+        QVERIFY(allListed);
         QCOMPARE(h.w().File().szFileName, other.string());
         QCOMPARE(h.List()->count(), 1);
     }
