@@ -223,6 +223,16 @@ void TemplateDialog::Place(QWidget* widget, const ControlTemplate& control) {
     if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
         rect.setWidth(std::max(
             rect.width(), label->fontMetrics().horizontalAdvance(WithoutMnemonic(label->text()))));
+    // A wrapped text that needs more lines than the template gives it in the
+    // desktop's font is set a little smaller, so none of it is cut off and the
+    // controls keep their places.
+    if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap()) {
+        QFont font = label->font();
+        while (label->heightForWidth(rect.width()) > rect.height() && font.pointSizeF() > 6.0) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            label->setFont(font);
+        }
+    }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         // The template's height is that of the open list; the closed box has
         // the height the style gives it.
