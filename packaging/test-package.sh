@@ -47,6 +47,11 @@ log "Depends: $depends"
 for needed in libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libcups2 libnm0 libglib2.0-0 shared-mime-info; do
   echo "$depends" | grep -q "$needed" || fail "Depends lacks $needed"
 done
+# Every one of them is a package this machine has, so dpkg -i would take it.
+for name in $(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/|.*//' | tr -d ' '); do
+  dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' ||
+    fail "Depends names $name, which is not installed here"
+done
 
 # 3. Its files, unpacked into a scratch root.
 dpkg-deb -x "$deb" "$SCRATCH/root" || fail "dpkg-deb -x failed"
