@@ -1,13 +1,38 @@
 #include "platform/clock.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 
 namespace platform {
 
 std::int64_t SystemClock::Now() const { return static_cast<std::int64_t>(std::time(nullptr)); }
 
+namespace {
+
+/// Reads the zone rules again when TZ has changed, and at most once a second
+/// otherwise (a new /etc/localtime is seen then). tzset reads the zone file
+/// whenever TZ is unset, which would cost a file read for every conversion.
+void RefreshZone() {
+    static std::optional<std::string> lastTz;
+    static std::chrono::steady_clock::time_point lastRead;
+    static bool read = false;
+    const char* tz = std::getenv("TZ");
+    const std::optional<std::string> current = tz ? std::optional<std::string>(tz) : std::nullopt;
+    const auto now = std::chrono::steady_clock::now();
+    if (read && current == lastTz && now - lastRead < std::chrono::seconds(1)) return;
+    tzset();
+    lastTz = current;
+    lastRead = now;
+    read = true;
+}
+
+}  // namespace
+
 bool ToLocal(std::int64_t time, LocalFields& fields) {
-    tzset();  // tests change TZ while the process runs
+    RefreshZone();
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm tm{};
     if (localtime_r(&t, &tm) == nullptr) return false;
@@ -22,7 +47,7 @@ bool ToLocal(std::int64_t time, LocalFields& fields) {
 }
 
 std::int64_t FromLocal(int year, int month, int day, int hour, int minute, int second) {
-    tzset();
+    RefreshZone();
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;

@@ -147,7 +147,9 @@ bool WriteProfileText(const std::filesystem::path& file, std::string_view sectio
         if (sectionSeen) {
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), newLine);
         } else {
-            lines.push_back("[" + std::string(section) + "]" + eol);
+            std::string header = "[";
+            header.append(section).append("]").append(eol);
+            lines.push_back(std::move(header));
             lines.push_back(newLine);
         }
     }

@@ -48,6 +48,9 @@ public:
     virtual std::string FormatDateText(int month, int day, int year) const = 0;
     /// hour 0 to 23, minute 0 to 59
     virtual std::string FormatTimeText(int hour, int minute) const = 0;
+    /// While held, the settings behind the texts are read once, at the first
+    /// text, and kept: a whole list is made from one reading of them.
+    virtual void HoldSettings(bool /*hold*/) const {}
 };
 
 }  // namespace schedule

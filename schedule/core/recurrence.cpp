@@ -100,7 +100,7 @@ void BookLoadedEntry(RunList& runList, TimedEntry entry, std::int64_t loadTime,
         const char letter = entry.chFrequency;
         const std::int64_t period = FixedPeriod(letter) ? FixedPeriod(letter) : kDay;
         const std::int64_t q = (loadTime - t) / period;
-        const int oldDay = Local(t).day;
+        const int oldDay = letter == 'T' ? Local(t).day : 0;
         t += period * (q + 1);
         if (letter == 'K') t = SkipWeekend(t);
         if (letter == 'T') t = WalkToDay(t, oldDay);

@@ -53,9 +53,11 @@ void RunList::RemoveEntryAt(int index) {
 void RunList::RebuildDisplayList() {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(hSort.Count()));
+    m_text.HoldSettings(true);
     hSort.ForEach([&](const std::string& line) {
         lines.push_back(DisplayLine(ParseEntryLine(line, LineForm::Full)));
     });
+    m_text.HoldSettings(false);
     m_display.SetLines(std::move(lines));
 }
 

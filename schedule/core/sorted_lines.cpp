@@ -8,7 +8,7 @@
 namespace schedule {
 namespace {
 
-constexpr std::size_t kChunkLimit = 512;
+constexpr std::size_t kChunkLimit = 256;
 
 std::uint64_t LeadingNumber(std::string_view line) {
     std::uint64_t value = 0;
@@ -41,11 +41,17 @@ bool SortedLines::Less(std::string_view a, std::string_view b) {
     return FoldedCompare(a, b) < 0;
 }
 
-int SortedLines::Add(std::string line) {
+bool SortedLines::Less(const Line& a, const Line& b) {
+    if (a.number != b.number) return a.number < b.number;
+    return FoldedCompare(a.text, b.text) < 0;
+}
+
+int SortedLines::Add(std::string text) {
+    Line line{LeadingNumber(text), std::move(text)};
     // The first chunk whose last line sorts after the new one takes it.
     auto chunk = std::upper_bound(
         m_chunks.begin(), m_chunks.end(), line,
-        [](const std::string& value, const auto& c) { return Less(value, c.back()); });
+        [](const Line& value, const auto& c) { return Less(value, c.back()); });
     if (chunk == m_chunks.end()) {
         if (m_chunks.empty() || m_chunks.back().size() >= kChunkLimit) m_chunks.emplace_back();
         chunk = m_chunks.end() - 1;
@@ -53,15 +59,15 @@ int SortedLines::Add(std::string line) {
     int before = 0;
     for (auto it = m_chunks.begin(); it != chunk; ++it) before += static_cast<int>(it->size());
     auto at = std::upper_bound(chunk->begin(), chunk->end(), line,
-                               [](const std::string& value, const std::string& element) {
+                               [](const Line& value, const Line& element) {
                                    return Less(value, element);
                                });
     const auto offset = at - chunk->begin();
     chunk->insert(at, std::move(line));
     ++m_count;
     if (chunk->size() > 2 * kChunkLimit) {
-        std::vector<std::string> tail(std::make_move_iterator(chunk->begin() + kChunkLimit),
-                                      std::make_move_iterator(chunk->end()));
+        std::vector<Line> tail(std::make_move_iterator(chunk->begin() + kChunkLimit),
+                               std::make_move_iterator(chunk->end()));
         chunk->resize(kChunkLimit);
         m_chunks.insert(chunk + 1, std::move(tail));
     }
@@ -95,7 +101,7 @@ bool SortedLines::Read(int index, std::string& line) const {
 
 const std::string& SortedLines::At(int index) const {
     const auto [c, i] = Locate(index);
-    return m_chunks[c][i];
+    return m_chunks[c][i].text;
 }
 
 void SortedLines::Clear() {

@@ -7,6 +7,7 @@
 // Lines are held in chunks, so that inserting or removing one line in a list
 // of 100,000 moves a few hundred lines rather than all of them.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,17 +32,23 @@ public:
     template <class Visit>
     void ForEach(Visit&& visit) const {
         for (const auto& chunk : m_chunks)
-            for (const auto& line : chunk) visit(line);
+            for (const auto& line : chunk) visit(line.text);
     }
 
     /// The order of lines: by leading number, then by text without case.
     static bool Less(std::string_view a, std::string_view b);
 
 private:
+    /// A line with its leading number, read once when it is added.
+    struct Line {
+        std::uint64_t number;
+        std::string text;
+    };
+    static bool Less(const Line& a, const Line& b);
     /// The chunk holding `index` and the index within it.
     std::pair<std::size_t, std::size_t> Locate(int index) const;
 
-    std::vector<std::vector<std::string>> m_chunks;
+    std::vector<std::vector<Line>> m_chunks;
     int m_count = 0;
 };
 

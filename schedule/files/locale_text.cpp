@@ -1,6 +1,7 @@
 #include "schedule/files/locale_text.h"
 
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <locale.h>
 
 #include <cctype>
@@ -147,18 +148,28 @@ LocaleText::IntlValues LocaleText::ReadIntl() const {
 
 const LocaleText::IntlValues& LocaleText::Intl() const {
     // Read afresh whenever WIN.INI or the locale's name has changed since the
-    // last call; a whole schedule's lines then cost one look at the file each.
-    std::error_code error;
+    // last call; while the settings are held, only the first call looks.
+    if (m_held && m_heldChecked && m_cache) return *m_cache;
     Stamp stamp;
     stamp.locale = UserLocaleName("LC_TIME");
-    stamp.size = std::filesystem::file_size(m_winIni, error);
-    if (error) stamp.size = static_cast<std::uintmax_t>(-1);
-    stamp.modified = std::filesystem::last_write_time(m_winIni, error);
+    struct stat info {};
+    if (::stat(m_winIni.c_str(), &info) == 0) {
+        stamp.size = static_cast<std::uintmax_t>(info.st_size);
+        stamp.modifiedSeconds = info.st_mtim.tv_sec;
+        stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+        stamp.inode = info.st_ino;
+    }
     if (!m_cache || !(stamp == m_stamp)) {
         m_cache = ReadIntl();
         m_stamp = stamp;
     }
+    m_heldChecked = m_held;
     return *m_cache;
+}
+
+void LocaleText::HoldSettings(bool hold) const {
+    m_held = hold;
+    m_heldChecked = false;
 }
 
 std::string LocaleText::FormatDateText(int month, int day, int year) const {

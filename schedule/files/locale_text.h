@@ -44,6 +44,7 @@ public:
     std::string FormatDateText(int month, int day, int year) const override;
     /// "%02d:%02d" and its forms, by "sTime", "iTime", "s1159", "s2359", "itlzero".
     std::string FormatTimeText(int hour, int minute) const override;
+    void HoldSettings(bool hold) const override;
 
     /// Fills szLanguage once at start-up: "sLanguage" of WIN.INI, else the
     /// language of the user's locale in lower case ("de" for de_DE), else
@@ -61,14 +62,17 @@ private:
     };
     struct Stamp {
         std::string locale;
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        std::uintmax_t size = static_cast<std::uintmax_t>(-1);  ///< no file
+        long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+        unsigned long long inode = 0;
         bool operator==(const Stamp&) const = default;
     };
     IntlValues ReadIntl() const;
     const IntlValues& Intl() const;
 
     mutable std::optional<IntlValues> m_cache;
+    mutable bool m_held = false;
+    mutable bool m_heldChecked = false;
     mutable Stamp m_stamp;
     std::filesystem::path m_winIni;
 };
