@@ -60,7 +60,9 @@ QString PickKeyword(QWidget* parent, const QStringList& keywords, const QString&
 
 HelpViewer::HelpViewer(QString programName) : m_programName(std::move(programName)) {}
 
-HelpViewer::~HelpViewer() { Quit(); }
+HelpViewer::~HelpViewer() {
+    Quit();
+}
 
 QStringList HelpViewer::Keywords(const QString& helpFile) {
     static const QRegularExpression anchor(R"re(<a\s+name="([^"]+)")re");
@@ -70,7 +72,9 @@ QStringList HelpViewer::Keywords(const QString& helpFile) {
     return keywords;
 }
 
-QWidget* HelpViewer::Window() const { return m_window; }
+QWidget* HelpViewer::Window() const {
+    return m_window;
+}
 
 void HelpViewer::Load(const QString& helpFile) {
     if (!m_window) {
@@ -93,8 +97,10 @@ void HelpViewer::Load(const QString& helpFile) {
         m_browser = new QTextBrowser(m_window);
         m_browser->setOpenLinks(true);
         layout->addWidget(m_browser);
-        QObject::connect(contents, &QPushButton::clicked, m_window, [this] { ShowContents(m_helpFile); });
-        QObject::connect(search, &QPushButton::clicked, m_window, [this] { ShowSearch(m_helpFile, {}); });
+        QObject::connect(contents, &QPushButton::clicked, m_window,
+                         [this] { ShowContents(m_helpFile); });
+        QObject::connect(search, &QPushButton::clicked, m_window,
+                         [this] { ShowSearch(m_helpFile, {}); });
         QObject::connect(back, &QPushButton::clicked, m_browser, &QTextBrowser::backward);
         QObject::connect(howTo, &QPushButton::clicked, m_window, [this] { ShowHowToUse(); });
         QObject::connect(close, &QPushButton::clicked, m_window, &QDialog::close);
@@ -103,8 +109,9 @@ void HelpViewer::Load(const QString& helpFile) {
     m_helpFile = helpFile;
     if (m_loadedFile != helpFile) {
         const QString html = ReadAll(helpFile);
-        m_browser->setHtml(html.isEmpty() ? QString("<p>The help file %1 cannot be read.</p>").arg(helpFile)
-                                          : html);
+        m_browser->setHtml(html.isEmpty()
+                               ? QString("<p>The help file %1 cannot be read.</p>").arg(helpFile)
+                               : html);
         m_loadedFile = helpFile;
     }
     m_window->show();
@@ -118,7 +125,9 @@ void HelpViewer::ShowContents(const QString& helpFile) {
     m_browser->ensureCursorVisible();
 }
 
-void HelpViewer::ShowKeyword(const QString& keyword) { m_browser->scrollToAnchor(keyword); }
+void HelpViewer::ShowKeyword(const QString& keyword) {
+    m_browser->scrollToAnchor(keyword);
+}
 
 void HelpViewer::ShowSearch(const QString& helpFile, const QString& partialKey) {
     Load(helpFile);

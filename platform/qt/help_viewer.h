@@ -14,7 +14,7 @@ class QTextBrowser;
 namespace platform {
 
 class HelpViewer {
-public:
+  public:
     /// `programName` goes into the window title: "<programName> Help".
     explicit HelpViewer(QString programName);
     ~HelpViewer();
@@ -35,7 +35,7 @@ public:
     /// The open help window, or null.
     QWidget* Window() const;
 
-private:
+  private:
     void Load(const QString& helpFile);
     void ShowKeyword(const QString& keyword);
 

@@ -9,7 +9,7 @@
 namespace platform {
 
 class QtCursors final : public Cursors {
-public:
+  public:
     void ShowBusy(WindowHandle) override { QApplication::setOverrideCursor(Qt::WaitCursor); }
     void RestoreCursor() override {
         if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();

@@ -15,11 +15,16 @@ bool g_withoutDisplay = false;
 
 QMessageBox::Icon ToQt(MbIcon icon) {
     switch (icon) {
-        case MbIcon::None: return QMessageBox::NoIcon;
-        case MbIcon::Information: return QMessageBox::Information;
-        case MbIcon::Warning: return QMessageBox::Warning;
-        case MbIcon::Error: return QMessageBox::Critical;
-        case MbIcon::Question: return QMessageBox::Question;
+        case MbIcon::None:
+            return QMessageBox::NoIcon;
+        case MbIcon::Information:
+            return QMessageBox::Information;
+        case MbIcon::Warning:
+            return QMessageBox::Warning;
+        case MbIcon::Error:
+            return QMessageBox::Critical;
+        case MbIcon::Question:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -32,7 +37,8 @@ struct ButtonSet {
 
 ButtonSet ToQt(MbButtons buttons) {
     switch (buttons) {
-        case MbButtons::Ok: return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
+        case MbButtons::Ok:
+            return {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok};
         case MbButtons::OkCancel:
             return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::Cancel};
         case MbButtons::YesNo:
@@ -46,10 +52,14 @@ ButtonSet ToQt(MbButtons buttons) {
 
 MbResult FromQt(int button) {
     switch (button) {
-        case QMessageBox::Ok: return MbResult::Ok;
-        case QMessageBox::Yes: return MbResult::Yes;
-        case QMessageBox::No: return MbResult::No;
-        default: return MbResult::Cancel;
+        case QMessageBox::Ok:
+            return MbResult::Ok;
+        case QMessageBox::Yes:
+            return MbResult::Yes;
+        case QMessageBox::No:
+            return MbResult::No;
+        default:
+            return MbResult::Cancel;
     }
 }
 
@@ -72,13 +82,14 @@ MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
     box.setWindowModality(request.modality == MbModality::Application && owner
                               ? Qt::WindowModal
                               : Qt::ApplicationModal);
-    if (request.modality == MbModality::System)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (request.modality == MbModality::System) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setObjectName("messageBox");
     return FromQt(box.exec());
 }
 
-void QtMessageBoxes::Beep() { QApplication::beep(); }
+void QtMessageBoxes::Beep() {
+    QApplication::beep();
+}
 
 bool UseOffscreenWhenNoDisplay(const char* program) {
     const char* platformName = std::getenv("QT_QPA_PLATFORM");
@@ -93,6 +104,8 @@ bool UseOffscreenWhenNoDisplay(const char* program) {
     return true;
 }
 
-bool RunningWithoutDisplay() { return g_withoutDisplay; }
+bool RunningWithoutDisplay() {
+    return g_withoutDisplay;
+}
 
 }  // namespace platform

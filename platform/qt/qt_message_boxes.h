@@ -9,7 +9,7 @@
 namespace platform {
 
 class QtMessageBoxes final : public MessageBoxes {
-public:
+  public:
     MbResult Show(const MessageBoxRequest& request) override;
     void Beep() override;
 };

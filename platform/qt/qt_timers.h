@@ -13,7 +13,7 @@
 namespace platform {
 
 class QtTimers final : public Timers {
-public:
+  public:
     explicit QtTimers(std::function<void(int id)> onTick) : m_onTick(std::move(onTick)) {}
     /// Periods up to the timer's range (about 24 days) are used as given; a
     /// zero period ticks as often as the event loop allows.
@@ -23,7 +23,7 @@ public:
     bool IsRunning(int id) const;
     int Period(int id) const;
 
-private:
+  private:
     std::function<void(int)> m_onTick;
     std::map<int, std::unique_ptr<QTimer>> m_timers;
 };

@@ -8,7 +8,9 @@
 
 namespace platform {
 
-std::int64_t SystemClock::Now() const { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t SystemClock::Now() const {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 namespace {
 

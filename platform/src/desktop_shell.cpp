@@ -160,7 +160,8 @@ bool SplitParameters(const std::string& parameters, std::vector<std::string>& ar
                 const char d = parameters[i];
                 if (d == '"') break;
                 if (d == '\\' && i + 1 < parameters.size() &&
-                    std::string_view("\"\\$`\n").find(parameters[i + 1]) != std::string_view::npos) {
+                    std::string_view("\"\\$`\n").find(parameters[i + 1]) !=
+                        std::string_view::npos) {
                     if (parameters[++i] != '\n') word += parameters[i];
                 } else {
                     word += d;

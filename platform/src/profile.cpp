@@ -78,8 +78,8 @@ std::optional<std::string> Lookup(const std::filesystem::path& file, std::string
 
 }  // namespace
 
-int GetProfileInt(const std::filesystem::path& file, std::string_view section,
-                  std::string_view key, int defaultValue) {
+int GetProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                  int defaultValue) {
     auto value = Lookup(file, section, key);
     if (!value) return defaultValue;
     std::string_view text = *value;

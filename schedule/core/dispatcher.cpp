@@ -13,13 +13,13 @@ constexpr std::uint32_t kLongestPeriodMs = std::numeric_limits<std::int32_t>::ma
 
 /// Holds off ticks for as long as it lives.
 class Guard {
-public:
+  public:
     explicit Guard(bool& flag) : m_flag(flag) { m_flag = true; }
     ~Guard() { m_flag = false; }
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
-private:
+  private:
     bool& m_flag;
 };
 
@@ -82,6 +82,8 @@ bool Dispatcher::StartCheckTimer(platform::WindowHandle mainWindow) {
     return false;
 }
 
-void Dispatcher::StopCheckTimer() { m_timers.Stop(kCheckTimerId); }
+void Dispatcher::StopCheckTimer() {
+    m_timers.Stop(kCheckTimerId);
+}
 
 }  // namespace schedule

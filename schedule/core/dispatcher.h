@@ -29,7 +29,7 @@ inline constexpr int kCheckTimerId = 102;
 std::uint32_t CheckPeriodMs(std::uint32_t time);
 
 class Dispatcher {
-public:
+  public:
     /// `readTime` reads the "Time" setting afresh; `quit` ends the program.
     Dispatcher(RunList& runList, Launcher& launcher, const platform::Clock& clock,
                platform::Timers& timers, platform::MessageBoxes& boxes,
@@ -45,7 +45,7 @@ public:
     bool StartCheckTimer(platform::WindowHandle mainWindow = nullptr);
     void StopCheckTimer();
 
-private:
+  private:
     RunList& m_runList;
     Launcher& m_launcher;
     const platform::Clock& m_clock;

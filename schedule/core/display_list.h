@@ -10,7 +10,7 @@
 namespace schedule {
 
 class DisplayList {
-public:
+  public:
     virtual ~DisplayList() = default;
     /// Inserts a line at `index`; an index equal to Count() appends.
     virtual void InsertLine(int index, const std::string& text) = 0;
@@ -24,7 +24,7 @@ public:
 };
 
 class VectorDisplayList final : public DisplayList {
-public:
+  public:
     void InsertLine(int index, const std::string& text) override;
     void DeleteLine(int index) override;
     void SetLines(std::vector<std::string> lines) override;
@@ -35,14 +35,14 @@ public:
     void Select(int index) { m_selection = index; }
     const std::vector<std::string>& Lines() const { return m_lines; }
 
-private:
+  private:
     std::vector<std::string> m_lines;
     int m_selection = -1;
 };
 
 /// Makes the date and time texts of display lines in the user's format.
 class DateTimeText {
-public:
+  public:
     virtual ~DateTimeText() = default;
     /// month 1 to 12, day 1 to 31, year in full
     virtual std::string FormatDateText(int month, int day, int year) const = 0;

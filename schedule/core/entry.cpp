@@ -5,11 +5,13 @@
 namespace schedule {
 namespace {
 
-bool IsFolderSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool IsFolderSeparator(char c) {
+    return c == '\\' || c == '/' || c == ':';
+}
 
 /// A read position within one line; every read stops at the line's end.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view line) : m_line(line) {}
 
     std::int32_t Number() {
@@ -48,7 +50,7 @@ public:
         return text;
     }
 
-private:
+  private:
     std::string_view m_line;
     std::size_t m_pos = 0;
 };

@@ -20,14 +20,14 @@ inline constexpr std::size_t kMaxLineBytes = 495;
 /// One scheduled job: what to start or print, where and how, when it is next
 /// due, until when it recurs and how often.
 struct TimedEntry {
-    std::int32_t tNextRun = 0;  ///< seconds since 1970-01-01 00:00 UTC
-    std::int32_t tEnd = 0;      ///< last time the entry may be booked for
-    char chFrequency = 'O';     ///< a FrequencyCode letter
-    std::uint16_t wRunMode = 1; ///< show command: 1, 2, 3, 4 or 7
-    std::string szCommand;      ///< program or document, then parameters
-    std::string szDirectory;    ///< working directory, may be empty
-    char chPrint = '0';         ///< '1': print the document instead of opening it
-    std::string szDescription;  ///< shown in the display list; may be empty
+    std::int32_t tNextRun = 0;   ///< seconds since 1970-01-01 00:00 UTC
+    std::int32_t tEnd = 0;       ///< last time the entry may be booked for
+    char chFrequency = 'O';      ///< a FrequencyCode letter
+    std::uint16_t wRunMode = 1;  ///< show command: 1, 2, 3, 4 or 7
+    std::string szCommand;       ///< program or document, then parameters
+    std::string szDirectory;     ///< working directory, may be empty
+    char chPrint = '0';          ///< '1': print the document instead of opening it
+    std::string szDescription;   ///< shown in the display list; may be empty
 
     friend bool operator==(const TimedEntry&, const TimedEntry&) = default;
 };

@@ -8,16 +8,24 @@ constexpr std::int64_t kDay = 86400;
 /// Seconds of a fixed step, or 0 for letters that walk by calendar.
 std::int64_t FixedPeriod(char letter) {
     switch (letter) {
-        case 'M': return 60;
-        case 'F': return 900;
-        case 'H': return 3600;
-        case 'D': return kDay;
-        case 'W': return 7 * kDay;
-        default: return 0;
+        case 'M':
+            return 60;
+        case 'F':
+            return 900;
+        case 'H':
+            return 3600;
+        case 'D':
+            return kDay;
+        case 'W':
+            return 7 * kDay;
+        default:
+            return 0;
     }
 }
 
-bool IsRecurring(char letter) { return letter != 'O' && FrequencyPosition(letter) >= 0; }
+bool IsRecurring(char letter) {
+    return letter != 'O' && FrequencyPosition(letter) >= 0;
+}
 
 platform::LocalFields Local(std::int64_t time) {
     platform::LocalFields fields;

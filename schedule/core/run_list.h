@@ -18,7 +18,7 @@
 namespace schedule {
 
 class RunList {
-public:
+  public:
     RunList(DisplayList& display, const DateTimeText& text, platform::MessageBoxes& boxes);
 
     /// Inserts the entry's line into hSort at its sorted place and its display
@@ -48,7 +48,7 @@ public:
 
     SortedLines hSort;
 
-private:
+  private:
     DisplayList& m_display;
     const DateTimeText& m_text;
     platform::MessageBoxes& m_boxes;

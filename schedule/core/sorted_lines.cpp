@@ -49,19 +49,18 @@ bool SortedLines::Less(const Line& a, const Line& b) {
 int SortedLines::Add(std::string text) {
     Line line{LeadingNumber(text), std::move(text)};
     // The first chunk whose last line sorts after the new one takes it.
-    auto chunk = std::upper_bound(
-        m_chunks.begin(), m_chunks.end(), line,
-        [](const Line& value, const auto& c) { return Less(value, c.back()); });
+    auto chunk =
+        std::upper_bound(m_chunks.begin(), m_chunks.end(), line,
+                         [](const Line& value, const auto& c) { return Less(value, c.back()); });
     if (chunk == m_chunks.end()) {
         if (m_chunks.empty() || m_chunks.back().size() >= kChunkLimit) m_chunks.emplace_back();
         chunk = m_chunks.end() - 1;
     }
     int before = 0;
     for (auto it = m_chunks.begin(); it != chunk; ++it) before += static_cast<int>(it->size());
-    auto at = std::upper_bound(chunk->begin(), chunk->end(), line,
-                               [](const Line& value, const Line& element) {
-                                   return Less(value, element);
-                               });
+    auto at = std::upper_bound(
+        chunk->begin(), chunk->end(), line,
+        [](const Line& value, const Line& element) { return Less(value, element); });
     const auto offset = at - chunk->begin();
     chunk->insert(at, std::move(line));
     ++m_count;

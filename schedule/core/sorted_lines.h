@@ -15,7 +15,7 @@
 namespace schedule {
 
 class SortedLines {
-public:
+  public:
     /// Inserts a line at its sorted place, after lines that compare equal, and
     /// gives the index it took.
     int Add(std::string line);
@@ -38,7 +38,7 @@ public:
     /// The order of lines: by leading number, then by text without case.
     static bool Less(std::string_view a, std::string_view b);
 
-private:
+  private:
     /// A line with its leading number, read once when it is added.
     struct Line {
         std::uint64_t number;

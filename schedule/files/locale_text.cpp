@@ -1,8 +1,8 @@
 #include "schedule/files/locale_text.h"
 
 #include <langinfo.h>
-#include <sys/stat.h>
 #include <locale.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
@@ -52,12 +52,23 @@ LocaleIntl IntlFromFormats(std::string_view dateFormat, std::string_view timeFor
         }
         const char field = dateFormat[++i];
         switch (field) {
-            case 'd': pattern += "dd"; break;
-            case 'e': pattern += "d"; break;
-            case 'm': pattern += "MM"; break;
-            case 'y': pattern += "yy"; break;
-            case 'Y': pattern += "yyyy"; break;
-            default: break;
+            case 'd':
+                pattern += "dd";
+                break;
+            case 'e':
+                pattern += "d";
+                break;
+            case 'm':
+                pattern += "MM";
+                break;
+            case 'y':
+                pattern += "yy";
+                break;
+            case 'Y':
+                pattern += "yyyy";
+                break;
+            default:
+                break;
         }
         fieldSeen = true;
         if (!intl.iDate) {
@@ -185,10 +196,14 @@ std::string LocaleText::FormatDateText(int month, int day, int year) const {
     }
     const char* sep = intl.sDate.c_str();
     switch (intl.iDate) {
-        case 0: return Printf("%02d%s%02d%s%d", month, sep, day, sep, year);
-        case 1: return Printf("%02d%s%02d%s%d", day, sep, month, sep, year);
-        case 2: return Printf("%d%s%02d%s%02d", year, sep, month, sep, day);
-        default: return {};
+        case 0:
+            return Printf("%02d%s%02d%s%d", month, sep, day, sep, year);
+        case 1:
+            return Printf("%02d%s%02d%s%d", day, sep, month, sep, year);
+        case 2:
+            return Printf("%d%s%02d%s%02d", year, sep, month, sep, day);
+        default:
+            return {};
     }
 }
 

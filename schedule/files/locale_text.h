@@ -36,7 +36,7 @@ LocaleIntl IntlFromUserLocale();
 int LanguageBase(std::string_view code);
 
 class LocaleText final : public DateTimeText {
-public:
+  public:
     /// `winIni`: the file whose section "intl" overrides the locale.
     explicit LocaleText(std::filesystem::path winIni);
 
@@ -55,7 +55,7 @@ public:
 
     std::string szLanguage = "enu";
 
-private:
+  private:
     struct IntlValues {
         std::string sShortDate, sDate, sTime, s1159, s2359;
         int iDate = 0, iTime = 0, iTLZero = 1;

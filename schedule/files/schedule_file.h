@@ -15,13 +15,13 @@ namespace schedule {
 
 /// Where the main window's title goes.
 class WindowTitle {
-public:
+  public:
     virtual ~WindowTitle() = default;
     virtual void SetTitle(const std::string& title) = 0;
 };
 
 class ScheduleFile {
-public:
+  public:
     ScheduleFile(RunList& runList, const platform::Clock& clock, platform::MessageBoxes& boxes,
                  platform::Cursors& cursors, WindowTitle& title);
 
@@ -46,7 +46,7 @@ public:
     bool bChanged = false;
     std::string szVersion;
 
-private:
+  private:
     RunList& m_runList;
     const platform::Clock& m_clock;
     platform::MessageBoxes& m_boxes;

@@ -11,7 +11,7 @@
 namespace schedule {
 
 class ProgramSettings {
-public:
+  public:
     /// `iniFile`: the settings file, normally DefaultFile().
     explicit ProgramSettings(std::filesystem::path iniFile);
 
@@ -36,7 +36,7 @@ public:
     bool bHideIcon = false;
     bool bAssocWarning = true;
 
-private:
+  private:
     std::filesystem::path m_file;
 };
 

@@ -11,17 +11,17 @@
 namespace schedule::resources {
 
 enum class ControlKind {
-    Static,        ///< text, left aligned unless Centre is set
-    Edit,          ///< single-line edit field
+    Static,  ///< text, left aligned unless Centre is set
+    Edit,    ///< single-line edit field
     PushButton,
-    DefaultButton, ///< push button that Enter presses
+    DefaultButton,  ///< push button that Enter presses
     CheckBox,
     RadioButton,
-    ComboList,     ///< drop-down list, no typing
+    ComboList,  ///< drop-down list, no typing
     ListBox,
     GroupBox,
-    Icon,          ///< icon or image area
-    ArrowPair,     ///< up/down arrows (a vertical scroll bar of one step)
+    Icon,       ///< icon or image area
+    ArrowPair,  ///< up/down arrows (a vertical scroll bar of one step)
 };
 
 /// Style flags of a control.
@@ -43,10 +43,10 @@ struct ControlTemplate {
 };
 
 struct DialogTemplate {
-    std::string_view name;     ///< "SETTINGS", "PX_ENTRY", "ABOUT"
+    std::string_view name;  ///< "SETTINGS", "PX_ENTRY", "ABOUT"
     std::string_view caption;
-    int x, y, width, height;   ///< dialog units
-    std::string_view fontName; ///< "System" is taken as the desktop's default font
+    int x, y, width, height;    ///< dialog units
+    std::string_view fontName;  ///< "System" is taken as the desktop's default font
     int fontPoints;
     std::span<const ControlTemplate> controls;  ///< in tab order
 };

@@ -6,10 +6,10 @@
 
 namespace schedule::resources {
 
-inline constexpr int kIdVersion = 20000;       ///< "4.0"
-inline constexpr int kIdProgramName = 20001;   ///< "Schedule"
-inline constexpr int kIdStartEndMessage = 114; ///< "Start time must be earlier than end time."
-inline constexpr int kIdStartEndCaption = 115; ///< empty
+inline constexpr int kIdVersion = 20000;        ///< "4.0"
+inline constexpr int kIdProgramName = 20001;    ///< "Schedule"
+inline constexpr int kIdStartEndMessage = 114;  ///< "Start time must be earlier than end time."
+inline constexpr int kIdStartEndCaption = 115;  ///< empty
 inline constexpr int kIdMonthNames = 10000;
 
 /// The text of string `id`, or empty when there is none.

@@ -15,7 +15,7 @@
 namespace {
 
 class QuietBoxes final : public platform::MessageBoxes {
-public:
+  public:
     platform::MbResult Show(const platform::MessageBoxRequest& r) override {
         return platform::DefaultButton(r.buttons);
     }
@@ -23,7 +23,7 @@ public:
 };
 
 class NoTitle final : public schedule::WindowTitle {
-public:
+  public:
     void SetTitle(const std::string&) override {}
 };
 

@@ -22,7 +22,8 @@ TEST(LocalTime, ConvertsBothWaysInZone) {
 TEST(LocalTime, NormalisesAndRefusesOutOfRange) {
     EnvGuard tz("TZ", "UTC0");
     // Day 31 of April is 1 May; minute 75 is a quarter past the next hour.
-    EXPECT_EQ(platform::FromLocal(1997, 4, 31, 10, 75, 0), platform::FromLocal(1997, 5, 1, 11, 15, 0));
+    EXPECT_EQ(platform::FromLocal(1997, 4, 31, 10, 75, 0),
+              platform::FromLocal(1997, 5, 1, 11, 15, 0));
     EXPECT_EQ(platform::FromLocal(2040, 1, 1, 0, 0, 0), -1);
     EXPECT_EQ(platform::FromLocal(96, 1, 1, 0, 0, 0), -1);  // a two-digit year
     EXPECT_EQ(platform::FromLocal(2038, 1, 19, 3, 14, 7), platform::kTimeMax);

@@ -20,8 +20,8 @@ TEST(ProfileInt, ReadsLeadingNumberOrDefault) {
         const char* section;
         const char* key;
         int expected;
-    } rows[] = {{"Main", "Time", 250}, {"MAIN", "time", 250}, {"Main", "Word", 0},
-                {"Main", "Mixed", 12}, {"Main", "Neg", -5},   {"Main", "Empty", 0},
+    } rows[] = {{"Main", "Time", 250}, {"MAIN", "time", 250},    {"Main", "Word", 0},
+                {"Main", "Mixed", 12}, {"Main", "Neg", -5},      {"Main", "Empty", 0},
                 {"Other", "Time", 7},  {"Main", "Missing", 100}, {"Nowhere", "Time", 100}};
     for (const auto& row : rows)
         EXPECT_EQ(GetProfileInt(file, row.section, row.key, 100), row.expected)
@@ -58,7 +58,7 @@ TEST(ProfileWrite, CreatesFileAndKeepsOtherLines) {
 TEST(ProfileWrite, FailsInUnwritableFolder) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
     TempFolder dir;
-    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_FALSE(WriteProfileText(dir / "A.INI", "s", "k", "v"));
 }

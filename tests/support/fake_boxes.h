@@ -13,7 +13,7 @@
 namespace testing_support {
 
 class FakeBoxes final : public platform::MessageBoxes {
-public:
+  public:
     platform::MbResult Show(const platform::MessageBoxRequest& request) override;
     void Beep() override { ++beeps; }
 

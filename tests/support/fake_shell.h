@@ -12,7 +12,7 @@
 namespace testing_support {
 
 class FakeShell final : public platform::Shell {
-public:
+  public:
     struct Call {
         platform::ShellVerb verb;
         std::string file, parameters, directory;
@@ -42,7 +42,7 @@ public:
 };
 
 class FakeTimers final : public platform::Timers {
-public:
+  public:
     bool Start(int id, std::uint32_t periodMs) override {
         if (failStart) return false;
         running[id] = periodMs;

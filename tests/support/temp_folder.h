@@ -11,7 +11,7 @@ namespace testing_support {
 /// A fresh folder under the system's temporary folder, removed with its
 /// contents when the object goes.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -22,7 +22,7 @@ public:
     /// Writes `bytes` to the file `name` in the folder; gives its path.
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
@@ -32,13 +32,13 @@ std::string ReadFile(const std::filesystem::path& file);
 /// Sets (or, with nullopt, unsets) an environment variable and puts the old
 /// value back when it goes. Calls tzset, so TZ takes effect at once.
 class EnvGuard {
-public:
+  public:
     EnvGuard(std::string name, std::optional<std::string> value);
     ~EnvGuard();
     EnvGuard(const EnvGuard&) = delete;
     EnvGuard& operator=(const EnvGuard&) = delete;
 
-private:
+  private:
     std::string m_name;
     std::optional<std::string> m_old;
 };

@@ -11,26 +11,26 @@ inline constexpr std::int32_t kTimeMax = 2147483647;
 
 /// Gives the current time in whole seconds since 1970-01-01 00:00 UTC.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::int64_t Now() const = 0;
 };
 
 /// The system's wall clock.
 class SystemClock final : public Clock {
-public:
+  public:
     std::int64_t Now() const override;
 };
 
 /// A clock that stays where it is set; for tests and benchmarks.
 class SetClock final : public Clock {
-public:
+  public:
     explicit SetClock(std::int64_t now = 0) : m_now(now) {}
     std::int64_t Now() const override { return m_now; }
     void Set(std::int64_t now) { m_now = now; }
     void Advance(std::int64_t seconds) { m_now += seconds; }
 
-private:
+  private:
     std::int64_t m_now;
 };
 

@@ -29,7 +29,7 @@ struct MessageBoxRequest {
 MbResult DefaultButton(MbButtons buttons);
 
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
     virtual MbResult Show(const MessageBoxRequest& request) = 0;
     /// The default system sound.

@@ -14,8 +14,8 @@ namespace platform {
 /// Reads an integer. A missing file, section or key gives `defaultValue`;
 /// otherwise an optional sign and the leading digits are taken, and reading
 /// stops at the first other character, so "abc" gives 0 and "12x" gives 12.
-int GetProfileInt(const std::filesystem::path& file, std::string_view section,
-                  std::string_view key, int defaultValue);
+int GetProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                  int defaultValue);
 
 /// Reads a text into room of `bufferSize` bytes, the terminator included: at
 /// most bufferSize - 1 bytes come back, longer values are cut. Blanks around

@@ -24,7 +24,7 @@ inline constexpr int kShellNoAssociation = 31;
 inline constexpr int kShellFailed = 32;  ///< "Error Launching Program"
 
 class Shell {
-public:
+  public:
     virtual ~Shell() = default;
     /// Opens or prints `file` with `parameters` in `directory` (empty: the
     /// current folder) and the show command `showCommand`. Does not wait for

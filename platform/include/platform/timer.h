@@ -6,7 +6,7 @@
 namespace platform {
 
 class Timers {
-public:
+  public:
     virtual ~Timers() = default;
     /// Starts timer `id` with a period in milliseconds, or restarts it with the
     /// new period when it runs already. False when the timer cannot be started.

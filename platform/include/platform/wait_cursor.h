@@ -6,7 +6,7 @@
 namespace platform {
 
 class Cursors {
-public:
+  public:
     virtual ~Cursors() = default;
     /// Shows the busy cursor over `window` (null: the whole program).
     virtual void ShowBusy(WindowHandle window) = 0;
@@ -16,7 +16,7 @@ public:
 
 /// For running without a desktop: shows nothing.
 class NoCursors final : public Cursors {
-public:
+  public:
     void ShowBusy(WindowHandle) override {}
     void RestoreCursor() override {}
 };

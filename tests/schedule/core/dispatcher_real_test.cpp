@@ -13,7 +13,7 @@ using testing_support::RecorderPath;
 using testing_support::WaitForRecords;
 
 class RealDispatch : public ::testing::Test, public RunListFixture {
-protected:
+  protected:
     EnvGuard tz{"TZ", "UTC0"};
     std::filesystem::path record = dir / "record.out";
     EnvGuard recordFile{"TK_RECORD_FILE", record.string()};

@@ -13,7 +13,7 @@ using testing_support::FakeShell;
 using testing_support::FakeTimers;
 
 class DispatcherTest : public ::testing::Test, public RunListFixture {
-protected:
+  protected:
     EnvGuard tz{"TZ", "UTC0"};
     platform::SetClock clock{1000000000};
     FakeShell shell;
@@ -22,8 +22,8 @@ protected:
     schedule::Launcher launcher{shell, boxes, cursors};
     std::uint32_t time = 100;
     int quits = 0;
-    schedule::Dispatcher dispatcher{runList, launcher, clock, timers, boxes,
-                                    [this] { return time; }, [this] { ++quits; }};
+    schedule::Dispatcher dispatcher{
+        runList, launcher, clock, timers, boxes, [this] { return time; }, [this] { ++quits; }};
 
     void Add(std::int32_t next, char letter, std::string command, char print = '0') {
         runList.AddEntry({next, 2082758399, letter, 1, std::move(command), "", print, ""});

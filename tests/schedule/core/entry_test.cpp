@@ -16,8 +16,8 @@ namespace {
 const std::string kMark(1, schedule::kDirectoryMark);
 
 TimedEntry Notes() {
-    return {835000001, 2082758399, 'D', 1, "C:\\WINDOWS\\NOTEPAD.EXE LIST.TXT", "C:\\WINDOWS",
-            '0', "Notes"};
+    return {835000001,     2082758399, 'D',    1, "C:\\WINDOWS\\NOTEPAD.EXE LIST.TXT",
+            "C:\\WINDOWS", '0',        "Notes"};
 }
 
 }  // namespace
@@ -64,15 +64,20 @@ TEST(EntryLine, DamagedLinesReadAsDocumented) {
     } rows[] = {
         {"empty", "", {0, 0, 'O', 0, "", "", '0', ""}},
         {"numbers only", "12 34", {12, 34, 'O', 0, "", "", '0', ""}},
-        {"no directory mark", "1 2 D 1 /bin/true p1 dX",
+        {"no directory mark",
+         "1 2 D 1 /bin/true p1 dX",
          {1, 2, 'D', 1, "/bin/true p1 dX", "", '0', "/bin/true p1 dX"}},
-        {"no print marker", "1 2 D 1 /bin/true " + kMark + "/tmp dX",
+        {"no print marker",
+         "1 2 D 1 /bin/true " + kMark + "/tmp dX",
          {1, 2, 'D', 1, "/bin/true", "/tmp dX", '0', "true"}},
-        {"print marker at end", "1 2 D 1 /bin/true " + kMark + "/tmp p",
+        {"print marker at end",
+         "1 2 D 1 /bin/true " + kMark + "/tmp p",
          {1, 2, 'D', 1, "/bin/true", "/tmp", '0', "true"}},
-        {"no description marker", "1 2 D 1 /bin/true " + kMark + "/tmp p1",
+        {"no description marker",
+         "1 2 D 1 /bin/true " + kMark + "/tmp p1",
          {1, 2, 'D', 1, "/bin/true", "/tmp", '1', "true"}},
-        {"eleven digits", "99999999999 2147483648 W 65537 x " + kMark + " p0 dY",
+        {"eleven digits",
+         "99999999999 2147483648 W 65537 x " + kMark + " p0 dY",
          {2147483647, 2147483647, 'W', 1, "x", "", '0', "Y"}},
         {"letters for numbers", "ab cd", {0, 0, 'a', 0, "b cd", "", '0', "b cd"}},
     };
@@ -96,7 +101,8 @@ TEST(EntryLine, DescriptionFromCommand) {
         {"C:CALC.EXE", "CALC"},
         {"", ""},
     };
-    for (const auto& row : rows) EXPECT_EQ(DescriptionFromCommand(row.command), row.expected) << row.command;
+    for (const auto& row : rows)
+        EXPECT_EQ(DescriptionFromCommand(row.command), row.expected) << row.command;
 }
 
 TEST(EntryLine, DefaultWorkingDirectory) {
@@ -142,7 +148,8 @@ TEST(EntryLine, RoundTripOfGeneratedEntries) {
         e.chPrint = random() % 2 ? '1' : '0';
         e.szDescription = "y" + text(60);
         // Keep to the model: no " p" in the directory.
-        for (auto at = e.szDirectory.find(" p"); at != std::string::npos; at = e.szDirectory.find(" p"))
+        for (auto at = e.szDirectory.find(" p"); at != std::string::npos;
+             at = e.szDirectory.find(" p"))
             e.szDirectory[at] = '_';
         ASSERT_EQ(ParseEntryLine(FormatEntryLine(e), LineForm::Full), e) << FormatEntryLine(e);
     }

@@ -22,7 +22,7 @@ std::int32_t At(int y, int mo, int d, int h, int mi, int s = 1) {
 }  // namespace
 
 class RecurrenceTest : public ::testing::Test, public RunListFixture {
-protected:
+  protected:
     EnvGuard tz{"TZ", kEastern};
     platform::SetClock clock{0};
 
@@ -60,7 +60,8 @@ TEST_F(RecurrenceTest, RebookAfterRunByLetter) {
         // Summer time begins on 9 March 1997 under these rules: whole-day steps
         // then land an hour later on the clock.
         {"monthly on the 31st skips february", 'T', At(1997, 1, 31, 10, 0), At(1997, 3, 31, 11, 0)},
-        {"monthly on the 29th of january 1997", 'T', At(1997, 1, 29, 10, 0), At(1997, 3, 29, 11, 0)},
+        {"monthly on the 29th of january 1997", 'T', At(1997, 1, 29, 10, 0),
+         At(1997, 3, 29, 11, 0)},
         {"monthly on the 15th", 'T', At(1997, 1, 15, 10, 0), At(1997, 2, 15, 10, 0)},
         {"month end from 31 january", 'E', At(1997, 1, 31, 10, 0), At(1997, 2, 28, 10, 0)},
         {"month end in a leap year", 'E', At(1996, 1, 31, 10, 0), At(1996, 2, 29, 10, 0)},
@@ -68,12 +69,14 @@ TEST_F(RecurrenceTest, RebookAfterRunByLetter) {
         {"month end from the 15th", 'E', At(1997, 1, 15, 10, 0), At(1997, 1, 31, 10, 0)},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(RunOnce(Entry(row.from, row.letter)), std::vector<std::int32_t>{row.to}) << row.name;
+        EXPECT_EQ(RunOnce(Entry(row.from, row.letter)), std::vector<std::int32_t>{row.to})
+            << row.name;
 }
 
 TEST_F(RecurrenceTest, EntriesThatLeaveAfterTheirRun) {
     const std::int32_t t = At(1996, 7, 4, 10, 0);
-    EXPECT_EQ(RunOnce(Entry(t, 'H', t + 3600)), std::vector<std::int32_t>{t + 3600}) << "next equals end";
+    EXPECT_EQ(RunOnce(Entry(t, 'H', t + 3600)), std::vector<std::int32_t>{t + 3600})
+        << "next equals end";
     EXPECT_TRUE(RunOnce(Entry(t, 'H', t + 3599)).empty()) << "next one second past end";
     EXPECT_TRUE(RunOnce(Entry(t, 'O')).empty()) << "once";
     EXPECT_TRUE(RunOnce(Entry(t, 'Q')).empty()) << "unknown letter";
@@ -124,5 +127,7 @@ TEST_F(RecurrenceTest, LoadDropsWhatIsOver) {
     EXPECT_EQ(Load(Entry(t, 'D', t + 10), t + 5), std::vector<std::int32_t>{t + 86400});
     // Brought forward past the largest time: the entry ends.
     clock.Set(platform::kTimeMax - 10);
-    EXPECT_TRUE(Load(Entry(platform::kTimeMax - 100, 'W', platform::kTimeMax), platform::kTimeMax - 10).empty());
+    EXPECT_TRUE(
+        Load(Entry(platform::kTimeMax - 100, 'W', platform::kTimeMax), platform::kTimeMax - 10)
+            .empty());
 }

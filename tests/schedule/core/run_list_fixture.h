@@ -15,8 +15,7 @@ struct RunListFixture {
     schedule::RunList runList{display, text, boxes};
 
     static schedule::TimedEntry Entry(std::int32_t next, char letter = 'O',
-                                      std::int32_t end = 2082758399,
-                                      std::string description = "") {
+                                      std::int32_t end = 2082758399, std::string description = "") {
         return {next, end, letter, 1, "/bin/true", "", '0', std::move(description)};
     }
     std::vector<std::int32_t> Times() const {

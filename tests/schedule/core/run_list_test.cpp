@@ -8,7 +8,7 @@ using schedule::TimedEntry;
 using testing_support::EnvGuard;
 
 class RunListTest : public ::testing::Test, public RunListFixture {
-protected:
+  protected:
     EnvGuard tz{"TZ", "UTC0"};
 };
 
@@ -25,7 +25,7 @@ TEST_F(RunListTest, EarliestEntryBecomesHeadInBothLists) {
     EXPECT_EQ(runList.CurrentEntry().tNextRun, 835000001);
     // 835000001 is 1996-06-17 08:26:41 UTC.
     EXPECT_EQ(display.Lines(), (std::vector<std::string>{"06/17/96 at 08:26am sooner",
-                                                          "06/17/96 at 08:27am later"}));
+                                                         "06/17/96 at 08:27am later"}));
 }
 
 // Ordering by text would put 999999999 after 1000000000; entries are ordered
@@ -56,7 +56,8 @@ TEST_F(RunListTest, RebuildShowsDerivedDescriptionAddDoesNot) {
 }
 
 TEST_F(RunListTest, RemoveKeepsListsInStep) {
-    for (int i = 0; i < 5; ++i) runList.AddEntry(Entry(1000 + i * 60, 'O', 2082758399, std::to_string(i)));
+    for (int i = 0; i < 5; ++i)
+        runList.AddEntry(Entry(1000 + i * 60, 'O', 2082758399, std::to_string(i)));
     runList.RemoveEntryAt(3);
     ASSERT_EQ(runList.hSort.Count(), 4);
     ASSERT_EQ(display.Count(), 4);
@@ -78,7 +79,8 @@ TEST_F(RunListTest, LargeListStaysSorted) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Times(), expected);
     for (int i = 0; i < 1500; ++i) runList.RemoveEntryAt(i);  // every other row
-    expected.erase(std::remove_if(expected.begin(), expected.end(), [](std::int32_t t) { return t % 2 == 0; }),
-                   expected.end());
+    expected.erase(
+        std::remove_if(expected.begin(), expected.end(), [](std::int32_t t) { return t % 2 == 0; }),
+        expected.end());
     EXPECT_EQ(Times(), expected);
 }

@@ -14,7 +14,7 @@ using testing_support::EnvGuard;
 using testing_support::TempFolder;
 
 class LocaleTextTest : public ::testing::Test {
-protected:
+  protected:
     TempFolder dir;
     EnvGuard lcAll{"LC_ALL", "C"};
     LocaleText text{dir / "WIN.INI"};
@@ -51,9 +51,12 @@ TEST_F(LocaleTextTest, TimeForms) {
         int hour, minute;
         const char* expected;
     } rows[] = {
-        {"itlzero=1\n", 14, 30, "02:30pm"},  {"itlzero=1\n", 22, 0, "10:00pm"},
-        {"itlzero=1\n", 12, 0, "12:00pm"},   {"itlzero=1\n", 10, 15, " 10:15am"},
-        {"itlzero=1\n", 0, 20, " 12:20am"},  {"itlzero=0\n", 9, 5, " 9:05am"},
+        {"itlzero=1\n", 14, 30, "02:30pm"},
+        {"itlzero=1\n", 22, 0, "10:00pm"},
+        {"itlzero=1\n", 12, 0, "12:00pm"},
+        {"itlzero=1\n", 10, 15, " 10:15am"},
+        {"itlzero=1\n", 0, 20, " 12:20am"},
+        {"itlzero=0\n", 9, 5, " 9:05am"},
         {"itlzero=0\n", 14, 30, "2:30pm"},
         {"iTime=1\ns1159=\ns2359=\nitlzero=1\n", 9, 5, "09:05"},
         {"iTime=1\ns1159=\ns2359=\nitlzero=1\n", 17, 45, "17:45"},
@@ -100,10 +103,10 @@ TEST(LanguageBaseTest, Table) {
     struct Row {
         const char* code;
         int base;
-    } rows[] = {{"en", 100}, {"esp", 200}, {"deu", 300}, {"fra", 400}, {"fin", 500},
-                {"nld", 600}, {"dan", 700}, {"sve", 800}, {"sky", 900}, {"ptb", 1000},
+    } rows[] = {{"en", 100},   {"esp", 200},  {"deu", 300},  {"fra", 400},  {"fin", 500},
+                {"nld", 600},  {"dan", 700},  {"sve", 800},  {"sky", 900},  {"ptb", 1000},
                 {"nor", 1100}, {"ita", 1200}, {"isl", 1300}, {"hun", 1400}, {"ENU", 100},
-                {"DEU", 100}, {"x", 100}, {"", 100}};
+                {"DEU", 100},  {"x", 100},    {"", 100}};
     for (const auto& row : rows) EXPECT_EQ(LanguageBase(row.code), row.base) << row.code;
 }
 
@@ -136,8 +139,8 @@ TEST_F(LocaleTextTest, UsesTheUserLocaleWhenWinIniIsSilent) {
     EXPECT_FALSE(schedule::IntlFromUserLocale().iDate.has_value());
     const auto locales = dir / "locales";
     std::filesystem::create_directories(locales);
-    const std::string build = "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() +
-                              " >/dev/null 2>&1";
+    const std::string build =
+        "localedef -i de_DE -f UTF-8 " + (locales / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
     if (std::system(build.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
     EnvGuard locpath("LOCPATH", locales.string());
     EnvGuard lang("LC_ALL", "de_DE.UTF-8");

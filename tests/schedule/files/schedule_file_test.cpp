@@ -18,7 +18,7 @@ namespace {
 const std::string kMark(1, schedule::kDirectoryMark);
 
 class RecordedTitle final : public schedule::WindowTitle {
-public:
+  public:
     void SetTitle(const std::string& title) override { titles.push_back(title); }
     std::vector<std::string> titles;
 };
@@ -26,7 +26,7 @@ public:
 }  // namespace
 
 class ScheduleFileTest : public ::testing::Test, public RunListFixture {
-protected:
+  protected:
     EnvGuard tz{"TZ", "UTC0"};
     platform::SetClock clock{1000000000};
     platform::NoCursors cursors;
@@ -83,9 +83,10 @@ TEST_F(ScheduleFileTest, HeaderDecidesTheLineForm) {
     EXPECT_EQ(Entries()[0].szDescription, "Full");
 
     // Another version: every line, the first one too, is a short line.
-    ASSERT_TRUE(Load("old.plx",
-                     "Version=3.0\r\n1000000060 2082758399 D 1 C:\\WIN\\CALC.EXE\r\n"
-                     "1000000070 2082758399 D 1 C:\\CALC.EXE\r\n1000000080 2082758399 D 1 CALC.EXE\r\n"));
+    ASSERT_TRUE(
+        Load("old.plx",
+             "Version=3.0\r\n1000000060 2082758399 D 1 C:\\WIN\\CALC.EXE\r\n"
+             "1000000070 2082758399 D 1 C:\\CALC.EXE\r\n1000000080 2082758399 D 1 CALC.EXE\r\n"));
     const auto entries = Entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].szDirectory, "C:\\WIN");
@@ -125,10 +126,16 @@ TEST_F(ScheduleFileTest, FilesWithoutAnyLineEnd) {
 
 TEST_F(ScheduleFileTest, PastEntriesAreBookedOnLoad) {
     file.bChanged = true;
-    ASSERT_TRUE(Load("past.plx", "Version=4.0\r\n"
-                                 "999999000 2082758399 O 1 /bin/once " + kMark + " p0 d\r\n"
-                                 "999999000 999999999 D 1 /bin/over " + kMark + " p0 d\r\n"
-                                 "999999940 2082758399 M 1 /bin/minute " + kMark + " p0 d\r\n"));
+    ASSERT_TRUE(Load("past.plx",
+                     "Version=4.0\r\n"
+                     "999999000 2082758399 O 1 /bin/once " +
+                         kMark +
+                         " p0 d\r\n"
+                         "999999000 999999999 D 1 /bin/over " +
+                         kMark +
+                         " p0 d\r\n"
+                         "999999940 2082758399 M 1 /bin/minute " +
+                         kMark + " p0 d\r\n"));
     ASSERT_EQ(Entries().size(), 1u);
     EXPECT_EQ(Entries()[0].tNextRun, 1000000000 + 60 - 0) << "next whole minute after the load";
     EXPECT_FALSE(file.bChanged);

@@ -23,7 +23,8 @@ TEST(ProgramSettingsTest, OnlyTheFirstCharacterOfAnOptionCounts) {
     struct Row {
         const char* value;
         bool on;
-    } rows[] = {{"1", true}, {"10", true}, {"yes", false}, {"true", false}, {"", false}, {"0", false}};
+    } rows[] = {{"1", true},     {"10", true}, {"yes", false},
+                {"true", false}, {"", false},  {"0", false}};
     for (const auto& row : rows) {
         dir.Write("SCHEDULE.INI", std::string("[SCHEDULE]\nHideIcon=") + row.value +
                                       "\nAssociationWarning=" + row.value + "\n");
@@ -64,7 +65,13 @@ TEST(ProgramSettingsTest, DialogFieldReadsAsUnsigned) {
     struct Row {
         const char* text;
         std::uint32_t value;
-    } rows[] = {{"50", 50},  {"", 0},        {"abc", 0}, {"-5", 0},
-                {" 7", 7},   {"12ab", 12},   {"99999999999", 4294967295u}};
-    for (const auto& row : rows) EXPECT_EQ(schedule::ParseUnsignedOrZero(row.text), row.value) << row.text;
+    } rows[] = {{"50", 50},
+                {"", 0},
+                {"abc", 0},
+                {"-5", 0},
+                {" 7", 7},
+                {"12ab", 12},
+                {"99999999999", 4294967295u}};
+    for (const auto& row : rows)
+        EXPECT_EQ(schedule::ParseUnsignedOrZero(row.text), row.value) << row.text;
 }
