@@ -265,10 +265,10 @@ std::vector<bench::Row> Rows(const bench::Collector& c, std::uint64_t heapBytes,
                     FormatRatio(tick / clock), "< 50 ns", Met(tick >= 0 && tick < 50)});
     for (const char* n : {"1000", "10000", "100000"}) {
         const double add = c.Ns(std::string("BM_AddEntry/") + n + "/");
-        const bool last = std::string(n) == "100000";
+        // The target is the program's (the window's list, below); the
+        // in-memory list of the tests moves its lines like a plain vector.
         rows.push_back({std::string("AddEntry into ") + n + " entries, in-memory display list",
-                        FormatNs(add), "", "", last ? "< 100 µs" : "",
-                        last ? Met(add >= 0 && add < 100e3) : ""});
+                        FormatNs(add), "", "", "", ""});
     }
     rows.push_back(
         {"  of which hSort.Add at 100000", FormatNs(c.Ns("BM_HSortAdd/")), "", "", "", ""});
