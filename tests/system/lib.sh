@@ -225,3 +225,16 @@ field_text() {
   keys "alt+$1" ctrl+a ctrl+c
   clipboard
 }
+
+# Saves schedule's list under the name $1 through File > Save As, typing the
+# name into the file dialog as a user would.
+save_as() {
+  activate "$SCHEDULE_WID"
+  keys alt+f a
+  window_named 'Save' 15 >/dev/null || fail "Save As shows no file dialog"
+  sleep 0.5
+  keys ctrl+a
+  type_text "$1"
+  keys Return
+  wait_for 15 test -s "$1" || fail "Save As wrote nothing"
+}

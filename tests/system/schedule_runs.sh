@@ -33,15 +33,8 @@ no_window_named '^Error$' || fail "the message box stays after OK"
 
 # What is left, as Save As writes it: the Every Minute entry a minute on, and
 # the entry not yet due; the Once and the failed entries are gone.
-activate "$SCHEDULE_WID"
 saved=$SCRATCH/after.plx
-keys alt+f a
-window_named 'Save' 15 >/dev/null || fail "Save As shows no file dialog"
-sleep 0.5
-keys ctrl+a
-type_text "$saved"
-keys Return
-wait_for 15 test -s "$saved" || fail "Save As wrote nothing"
+save_as "$saved"
 grep -q " dOnce" "$saved" && fail "the Once entry is still there"
 grep -q " dMissing" "$saved" && fail "the failed entry is still there"
 grep -q "^$((due + 60)) $end M .* dMinute" "$saved" || fail "Every Minute not booked on: $(cat -v "$saved")"

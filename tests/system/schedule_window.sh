@@ -57,15 +57,8 @@ wait_for 30 grep -q '^arg added-by-keys$' "$TK_RECORD_FILE" || fail "the added e
 log "the entry added with Ins ran"
 
 # Save As: the saved file reads back the same, and the Once entry that ran is gone.
-activate "$SCHEDULE_WID"
 saved=$SCRATCH/saved.plx
-keys alt+f a
-window_named 'Save' 15 >/dev/null || fail "Save As shows no file dialog"
-sleep 0.5
-keys ctrl+a
-type_text "$saved"
-keys Return
-wait_for 15 test -s "$saved" || fail "Save As wrote nothing"
+save_as "$saved"
 schedule_file "$SCRATCH/expected.plx" "$bravo" "$charlie" "$alpha"
 cmp -s "$saved" "$SCRATCH/expected.plx" || fail "saved file differs: $(cat -v "$saved")"
 wait_for 10 sh -c "[ \"\$(xdotool getwindowname $SCHEDULE_WID)\" = 'Schedule - [$saved]' ]" ||
