@@ -15,15 +15,12 @@
 #include "schedule/files/settings.h"
 #include "schedule/ui/dialog_builder.h"
 #include "schedule/ui/entry_dialog.h"
+#include "tests/schedule/ui/entry_desk.h"
 #include "tests/support/fake_boxes.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
-
-struct NoTitle final : schedule::WindowTitle {
-    void SetTitle(const std::string&) override {}
-};
 
 /// A small picture for the preview, named by a desktop entry of the program.
 void WriteProgramIcon(const testing_support::TempFolder& dir, const std::string& program) {
@@ -53,29 +50,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    testing_support::TempFolder dir;
-    schedule::VectorDisplayList display;
-    schedule::LocaleText text{dir / "WIN.INI"};
-    testing_support::FakeBoxes boxes;
-    schedule::RunList runList{display, text, boxes};
-    platform::SetClock clock{platform::FromLocal(1996, 7, 4, 13, 5, 30)};
-    platform::NoCursors cursors;
-    NoTitle title;
-    schedule::ScheduleFile file{runList, clock, boxes, cursors, title};
-    schedule::ProgramSettings settings{dir / "SCHEDULE.INI"};
-    testing_support::FakeShell shell;
-    schedule::Launcher launcher{shell, boxes, cursors};
-    schedule::ui::EntryDialogContext context{.runList = runList,
-                                             .file = file,
-                                             .settings = settings,
-                                             .launcher = launcher,
-                                             .locale = text,
-                                             .boxes = boxes,
-                                             .shell = shell,
-                                             .openHelp = {},
-                                             .clock = &clock};
+    testing_support::Desk desk;
+    auto& runList = desk.runList;
     const std::string program = "/usr/bin/tar";
-    WriteProgramIcon(dir, program);
+    WriteProgramIcon(desk.dir, program);
     const auto at = [](int year, int month, int day, int hour, int minute, int second) {
         return static_cast<std::int32_t>(
             platform::FromLocal(year, month, day, hour, minute, second));
@@ -83,7 +61,7 @@ int main(int argc, char** argv) {
     runList.AddEntry({at(1996, 7, 8, 21, 30, 1), at(1997, 3, 31, 6, 0, 59), 'K', 4,
                       program + " -czf /tmp/letters.tgz letters", "/home/anna", '0',
                       "Back up the letters"});
-    display.Select(0);
+    desk.display.Select(0);
 
     QString picture = QString::fromLocal8Bit(argv[1]);
     bool saved = false;
@@ -93,7 +71,7 @@ int main(int argc, char** argv) {
         saved = QGuiApplication::primaryScreen()->grabWindow(0).save(picture);
         dialog->done(2);
     });
-    schedule::ui::EditEntryDialog(nullptr, context);
+    schedule::ui::EditEntryDialog(nullptr, desk.context);
     if (!saved) std::fprintf(stderr, "entry_dialog_shot: no picture saved\n");
     return saved ? 0 : 1;
 }

@@ -26,60 +26,17 @@
 #include "schedule/resources/px_entry.h"
 #include "schedule/ui/dialog_builder.h"
 #include "schedule/ui/program_checks_view.h"
+#include "tests/schedule/ui/entry_desk.h"
 #include "tests/support/fake_boxes.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/temp_folder.h"
 
 using schedule::ui::TemplateDialog;
+using testing_support::Desk;
 namespace px = schedule::resources::px_entry;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct NoTitle final : schedule::WindowTitle {
-    void SetTitle(const std::string&) override {}
-};
-
-/// Everything the dialog works on, as the main window would hand it over.
-struct Desk {
-    testing_support::TempFolder dir;
-    schedule::VectorDisplayList display;
-    schedule::LocaleText text{dir / "WIN.INI"};
-    testing_support::FakeBoxes boxes;
-    schedule::RunList runList{display, text, boxes};
-    platform::SetClock clock{platform::FromLocal(1996, 7, 4, 13, 5, 30)};
-    platform::NoCursors cursors;
-    NoTitle title;
-    schedule::ScheduleFile file{runList, clock, boxes, cursors, title};
-    schedule::ProgramSettings settings{dir / "SCHEDULE.INI"};
-    testing_support::FakeShell shell;
-    schedule::Launcher launcher{shell, boxes, cursors};
-    QStringList helpKeywords;
-    schedule::ui::EntryDialogContext context{
-        .runList = runList,
-        .file = file,
-        .settings = settings,
-        .launcher = launcher,
-        .locale = text,
-        .boxes = boxes,
-        .shell = shell,
-        .openHelp = [this](const QString& keyword) { helpKeywords << keyword; },
-        .clock = &clock,
-    };
-
-    void Add(std::int32_t next, const std::string& command, char letter = 'D') {
-        runList.AddEntry({next, 2082758399, letter, 1, command, "", '0', command});
-        runList.LoadHeadEntry();
-    }
-    std::vector<std::string> SortLines() const {
-        std::vector<std::string> lines;
-        runList.hSort.ForEach([&](const std::string& line) { lines.push_back(line); });
-        return lines;
-    }
-    schedule::TimedEntry Stored(int row) const {
-        return schedule::ParseEntryLine(runList.hSort.At(row), schedule::LineForm::Full);
-    }
-};
 
 TemplateDialog* OpenDialog() {
     return qobject_cast<TemplateDialog*>(QApplication::activeModalWidget());
