@@ -121,6 +121,18 @@ no_window_named() {
 
 title_of() { xdotool getwindowname "$1" 2>/dev/null; }
 
+# report_state PID: what the display shows now, for a failure message: the
+# process alive or gone, the focused window, the visible titled windows.
+report_state() {
+  local pid=$1 focus w
+  if kill -0 "$pid" 2>/dev/null; then echo "process $pid running"; else echo "process $pid gone"; fi
+  focus=$(xdotool getwindowfocus 2>/dev/null)
+  echo "focus: ${focus:-none} '$(title_of "${focus:-0}")'"
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "visible: $w '$(title_of "$w")'"
+  done
+}
+
 # activate WID: raises the window and gives it the keyboard.
 activate() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"

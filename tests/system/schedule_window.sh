@@ -86,9 +86,23 @@ keys alt+c
 type_text "$BIN/recorder second"
 keys Return
 wait_for 30 grep -q '^arg second$' "$TK_RECORD_FILE" || fail "the second entry did not run"
-activate "$SCHEDULE_WID"
-keys alt+F4
-prompt=$(window_named '^SCHEDULE$' 10) || fail "closing with changes does not ask to save"
+# alt+F4 goes to the window manager, which closes the focused window; when
+# the key arrives before the focus has moved, nothing is closed: try again.
+close_schedule() {
+  local try
+  for try in 1 2 3; do
+    activate "$SCHEDULE_WID"
+    keys alt+F4
+    window_named '^SCHEDULE$' 8 && return 0
+    kill -0 "$SCHEDULE_PID" 2>/dev/null || return 1
+    log "alt+F4 brought no prompt (try $try): $(report_state "$SCHEDULE_PID" | tr '\n' ';')" >&2
+  done
+  return 1
+}
+prompt=$(close_schedule) || {
+  shot closing-failed
+  fail "closing with changes does not ask to save: $(report_state "$SCHEDULE_PID"; tail -5 "$SCRATCH/schedule.out")"
+}
 shot_window save-prompt "$prompt"
 keys alt+n
 ended "$SCHEDULE_PID" 10 || fail "schedule did not end after No"
