@@ -134,8 +134,11 @@ report_state() {
 }
 
 # activate WID: raises the window and gives it the keyboard.
+# Waits until the window holds the focus, so keys sent next reach it.
 activate() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
+  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$1' ]" ||
+    log "window $1 did not get the focus: $(report_state 0 | tail -n +2 | tr '\n' ';')"
   sleep 0.2
 }
 
