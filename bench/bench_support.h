@@ -17,15 +17,6 @@
 
 namespace bench {
 
-/// Answers every box with its first button and shows nothing.
-class SilentBoxes final : public platform::MessageBoxes {
-  public:
-    platform::MbResult Show(const platform::MessageBoxRequest& request) override {
-        return platform::DefaultButton(request.buttons);
-    }
-    void Beep() override {}
-};
-
 /// Starts nothing; every request succeeds.
 class NullShell final : public platform::Shell {
   public:
@@ -43,11 +34,6 @@ class NullTimers final : public platform::Timers {
   public:
     bool Start(int, std::uint32_t) override { return true; }
     void Stop(int) override {}
-};
-
-class NullTitle final : public schedule::WindowTitle {
-  public:
-    void SetTitle(const std::string&) override {}
 };
 
 /// Writes a schedule file of `count` entries in random order: all nine

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ class Collector final : public benchmark::ConsoleReporter {
 
     std::map<std::string, double> times;
 };
+
+/// Runs every registered benchmark (as chosen by the command line) with
+/// progress on stderr; gives the best times.
+inline Collector RunAll(int& argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    Collector collector;
+    collector.SetOutputStream(&std::cerr);
+    collector.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    return collector;
+}
 
 }  // namespace bench
 

@@ -43,11 +43,11 @@ std::int64_t g_now = 0;  // the time the file was generated for
 struct Schedule {
     schedule::VectorDisplayList display;
     schedule::LocaleText text{g_folder / "WIN.INI"};
-    bench::SilentBoxes boxes;
+    platform::SilentBoxes boxes;
     schedule::RunList runList{display, text, boxes};
     platform::SystemClock clock;
     platform::NoCursors cursors;
-    bench::NullTitle title;
+    schedule::NoTitle title;
     schedule::ScheduleFile file{runList, clock, boxes, cursors, title};
 
     Schedule() { file.ReadVersion(); }
@@ -328,12 +328,7 @@ int main(int argc, char** argv) {
         loaded = s->runList.hSort.Count();
     }
 
-    benchmark::Initialize(&argc, argv);
-    bench::Collector collector;
-    collector.SetOutputStream(&std::cerr);
-    collector.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    const bench::Collector collector = bench::RunAll(argc, argv);
 
     const bool table = argc < 2 || std::string(argv[1]) != "--no-table";
     if (table) bench::PrintRows(Rows(collector, heapBytes, fileBytes, loaded));

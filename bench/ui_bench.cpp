@@ -28,7 +28,7 @@ struct WindowList {
     QWidget window;
     schedule::ui::ListDisplay display{&window};
     schedule::LocaleText text{g_folder / "WIN.INI"};
-    bench::SilentBoxes boxes;
+    platform::SilentBoxes boxes;
     schedule::RunList runList{display, text, boxes};
 
     explicit WindowList(int count) {
@@ -102,12 +102,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
 
-    benchmark::Initialize(&argc, argv);
-    bench::Collector collector;
-    collector.SetOutputStream(&std::cerr);
-    collector.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    const bench::Collector collector = bench::RunAll(argc, argv);
 
     std::vector<bench::Row> rows;
     for (const char* n : {"1000", "10000", "100000"}) {

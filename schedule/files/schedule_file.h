@@ -20,6 +20,12 @@ class WindowTitle {
     virtual void SetTitle(const std::string& title) = 0;
 };
 
+/// For running without a window: the title goes nowhere.
+class NoTitle final : public WindowTitle {
+  public:
+    void SetTitle(const std::string&) override {}
+};
+
 class ScheduleFile {
   public:
     ScheduleFile(RunList& runList, const platform::Clock& clock, platform::MessageBoxes& boxes,

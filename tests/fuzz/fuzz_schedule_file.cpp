@@ -14,19 +14,6 @@
 
 namespace {
 
-class QuietBoxes final : public platform::MessageBoxes {
-  public:
-    platform::MbResult Show(const platform::MessageBoxRequest& r) override {
-        return platform::DefaultButton(r.buttons);
-    }
-    void Beep() override {}
-};
-
-class NoTitle final : public schedule::WindowTitle {
-  public:
-    void SetTitle(const std::string&) override {}
-};
-
 const std::string& Folder() {
     static const std::string folder = [] {
         std::string pattern = "/tmp/fuzz-schedule-XXXXXX";
@@ -43,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     schedule::VectorDisplayList display;
     schedule::LocaleText text(Folder() + "/WIN.INI");
-    QuietBoxes boxes;
+    platform::SilentBoxes boxes;
     schedule::RunList runList(display, text, boxes);
     platform::SetClock clock(1000000000);
     platform::NoCursors cursors;
-    NoTitle title;
+    schedule::NoTitle title;
     schedule::ScheduleFile file(runList, clock, boxes, cursors, title);
     file.ReadVersion();
     file.szFileName = name;

@@ -121,11 +121,10 @@ no_window_named() {
 
 title_of() { xdotool getwindowname "$1" 2>/dev/null; }
 
-# report_state PID: what the display shows now, for a failure message: the
-# process alive or gone, the focused window, the visible titled windows.
-report_state() {
-  local pid=$1 focus w
-  if kill -0 "$pid" 2>/dev/null; then echo "process $pid running"; else echo "process $pid gone"; fi
+# report_screen: what the display shows now, for a failure message: the
+# focused window and the visible titled windows.
+report_screen() {
+  local focus w
   focus=$(xdotool getwindowfocus 2>/dev/null)
   echo "focus: ${focus:-none} '$(title_of "${focus:-0}")'"
   for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
@@ -133,12 +132,18 @@ report_state() {
   done
 }
 
-# activate WID: raises the window and gives it the keyboard.
-# Waits until the window holds the focus, so keys sent next reach it.
+# report_state PID: the process running or gone, then report_screen.
+report_state() {
+  if kill -0 "$1" 2>/dev/null; then echo "process $1 running"; else echo "process $1 gone"; fi
+  report_screen
+}
+
+# activate WID: raises the window, gives it the keyboard and waits (at most
+# 5 s) until it holds the focus, so keys sent next reach it.
 activate() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
   wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$1' ]" ||
-    log "window $1 did not get the focus: $(report_state 0 | tail -n +2 | tr '\n' ';')"
+    log "window $1 did not get the focus: $(report_screen | tr '\n' ';')"
   sleep 0.2
 }
 

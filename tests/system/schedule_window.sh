@@ -86,8 +86,9 @@ keys alt+c
 type_text "$BIN/recorder second"
 keys Return
 wait_for 30 grep -q '^arg second$' "$TK_RECORD_FILE" || fail "the second entry did not run"
-# alt+F4 goes to the window manager, which closes the focused window; when
-# the key arrives before the focus has moved, nothing is closed: try again.
+# alt+F4 goes to the window manager, which closes the focused window. Once on
+# a busy machine it closed nothing and brought no prompt; so while the program
+# still runs without a prompt, the close is asked again.
 close_schedule() {
   local try
   for try in 1 2 3; do

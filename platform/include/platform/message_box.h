@@ -36,4 +36,14 @@ class MessageBoxes {
     virtual void Beep() = 0;
 };
 
+/// For running without a desktop: shows nothing, answers every box with its
+/// default button and makes no sound.
+class SilentBoxes final : public MessageBoxes {
+  public:
+    MbResult Show(const MessageBoxRequest& request) override {
+        return DefaultButton(request.buttons);
+    }
+    void Beep() override {}
+};
+
 }  // namespace platform

@@ -328,23 +328,18 @@ struct TestEntryFixture : ::testing::Test, RunListFixture {
         runList.AddEntry({next, 2082758399, 'O', 1, std::move(command), "", print, ""});
         runList.LoadHeadEntry();
     }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        runList.hSort.ForEach([&](const std::string& line) { lines.push_back(line); });
-        return lines;
-    }
 };
 
 TEST_F(TestEntryFixture, LaunchesTheSelectedRowAndChangesNothing) {
     AddLine(900000000, "/bin/first");
     AddLine(900000100, "/bin/second");
-    const auto before = Lines();
+    const auto before = SortLines();
     const auto current = runList.CurrentEntry();
     display.Select(1);
     launcher.TestEntry(kOwner, runList);
     EXPECT_EQ(shell.Files(), std::vector<std::string>{"/bin/second"});
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(Lines(), before);
+    EXPECT_EQ(SortLines(), before);
     EXPECT_EQ(runList.CurrentEntry(), current);
     EXPECT_EQ(display.Count(), 2);
 }

@@ -86,8 +86,7 @@ TEST_F(RecurrenceTest, EntriesThatLeaveAfterTheirRun) {
 
 TEST_F(RecurrenceTest, RebookKeepsTheDerivedDescription) {
     RunOnce(Entry(At(1996, 7, 4, 10, 0), 'D'));
-    EXPECT_EQ(schedule::ParseEntryLine(runList.hSort.At(0), schedule::LineForm::Full).szDescription,
-              "true");
+    EXPECT_EQ(Stored().szDescription, "true");
 }
 
 TEST_F(RecurrenceTest, LoadBringsPastTimesForward) {

@@ -2,6 +2,9 @@
 // A run list over an in-memory display list, default regional settings (no
 // WIN.INI, C locale) and recorded message boxes.
 
+#include <string>
+#include <vector>
+
 #include "schedule/core/run_list.h"
 #include "schedule/files/locale_text.h"
 #include "tests/support/fake_boxes.h"
@@ -17,6 +20,16 @@ struct RunListFixture {
     static schedule::TimedEntry Entry(std::int32_t next, char letter = 'O',
                                       std::int32_t end = 2082758399, std::string description = "") {
         return {next, end, letter, 1, "/bin/true", "", '0', std::move(description)};
+    }
+    /// The entry stored at `row` of hSort.
+    schedule::TimedEntry Stored(int row = 0) const {
+        return schedule::ParseEntryLine(runList.hSort.At(row), schedule::LineForm::Full);
+    }
+    /// hSort's lines in order.
+    std::vector<std::string> SortLines() const {
+        std::vector<std::string> lines;
+        runList.hSort.ForEach([&](const std::string& line) { lines.push_back(line); });
+        return lines;
     }
     std::vector<std::int32_t> Times() const {
         std::vector<std::int32_t> times;

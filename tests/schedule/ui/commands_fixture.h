@@ -72,8 +72,7 @@ struct CommandsFixture : RunListFixture {
         if (runList.hSort.Empty()) {
             if (current.tNextRun != platform::kTimeMax)
                 return ::testing::AssertionFailure() << "empty list, current entry due";
-        } else if (!(current ==
-                     schedule::ParseEntryLine(runList.hSort.At(0), schedule::LineForm::Full))) {
+        } else if (!(current == Stored())) {
             return ::testing::AssertionFailure() << "current entry is not row 0";
         }
         return ::testing::AssertionSuccess();

@@ -95,13 +95,4 @@ struct EntryFormFixture : RunListFixture {
                                         .monthNames = text.MonthNames()},
                                        formView);
     }
-    /// The one entry of hSort.
-    schedule::TimedEntry Stored(int row = 0) const {
-        return schedule::ParseEntryLine(runList.hSort.At(row), schedule::LineForm::Full);
-    }
-    std::vector<std::string> SortLines() const {
-        std::vector<std::string> lines;
-        runList.hSort.ForEach([&](const std::string& line) { lines.push_back(line); });
-        return lines;
-    }
 };
