@@ -17,6 +17,20 @@ void TrimTrailingControls(std::string& title) {
 
 }  // namespace
 
+std::string NothingToHangUpText(platform::DialUpEntries& entries, const std::string& types) {
+    if (!entries.OpenEntries())
+        return "linefall: NetworkManager is not running, so when the time is up no connection of "
+               "the types " +
+               types + " can be hung up.\n";
+    std::string name;
+    const bool none = entries.EntryName(0, name) == platform::EntryRead::NoMore;
+    entries.CloseEntries();
+    if (!none) return {};
+    return "linefall: NetworkManager knows no connection of the types " + types +
+           ", so when the time is up there is nothing to hang up (ConnectionTypes in the "
+           "settings names the types).\n";
+}
+
 ConnectionCloser::ConnectionCloser(platform::DialUpEntries& entries,
                                    platform::DialogWindows& windows, platform::MessageBoxes& boxes,
                                    CEventLog& log, std::string szConnectedTo,

@@ -13,6 +13,12 @@
 
 namespace linefall {
 
+/// What to tell the user when a countdown starts: empty when the store holds
+/// at least one entry; else a line saying that at the deadline there will be
+/// nothing to hang up, because NetworkManager is not running (no store) or
+/// knows no profile of `types` (the types named in the settings).
+std::string NothingToHangUpText(platform::DialUpEntries& entries, const std::string& types);
+
 class ConnectionCloser {
   public:
     /// `szConnectedTo`: the words that begin the status dialog's title;

@@ -74,6 +74,12 @@ std::filesystem::path StartedProgramPath(std::string_view argv0,
     return ownPath;
 }
 
+std::filesystem::path SettingsFileToRead(const std::filesystem::path& beside) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(beside, error)) return beside;
+    return platform::ConfigFolder("linefall") / "linefall.ini";
+}
+
 Settings ReadSettings(const std::filesystem::path& iniFile) {
     using platform::GetProfileInt;
     using platform::GetProfileText;
@@ -93,6 +99,41 @@ Settings ReadSettings(const std::filesystem::path& iniFile) {
 std::filesystem::path LogFileName(const Settings& settings, const std::filesystem::path& iniFile) {
     if (settings.szLogFile.empty()) return platform::StateFolder("linefall") / "linefall.log";
     return iniFile.parent_path() / settings.szLogFile;  // an absolute name stays as it is
+}
+
+InfoRequest AskedForInfo(int argc, const char* const* argv) {
+    InfoRequest asked = InfoRequest::None;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg == "--help" || arg == "-h") return InfoRequest::Help;
+        if (arg == "--version") asked = InfoRequest::Version;
+    }
+    return asked;
+}
+
+std::string UsageText() {
+    return "Usage: linefall [/H:hours] [/M:minutes] [/S:seconds] [/E] [/L]\n"
+           "Counts down the time given, then hangs up the first active NetworkManager\n"
+           "connection of a dial-up kind (ConnectionTypes of the settings).\n"
+           "\n"
+           "  /H:n /M:n /S:n  hours, minutes, seconds to count down, added up (/H:1/M:30);\n"
+           "                  any of them replaces TimeTotal of the settings file\n"
+           "  /E              end after the hang-up; seen only after another argument\n"
+           "                  (/M:10 /E)\n"
+           "  /L              write what linefall does to its log\n"
+           "  -h, --help      print this text and end\n"
+           "  --version       print the version and end\n"
+           "\n"
+           "A total of 0 (/S:0, or no time switch and no TimeTotal) hangs up at once,\n"
+           "without a window.\n"
+           "\n"
+           "Settings: the file named like the program with .ini added, else\n"
+           "$XDG_CONFIG_HOME/linefall/linefall.ini (~/.config/linefall/linefall.ini).\n"
+           "More in linefall(1) and in the help (F1 in the window).\n";
+}
+
+std::string VersionText() {
+    return "linefall " LINEFALL_VERSION "\n";
 }
 
 std::string ArgumentText(int argc, const char* const* argv) {
@@ -244,6 +285,11 @@ void Countdown::OnTrayNotify(int iconId, int mouseMessage) {
         case TrayMouse::RightDown:
             ShowHelp();
             break;
+        case TrayMouse::MiddleDown:
+            // The way back to a hidden window where no double click arrives;
+            // the countdown stays as it is.
+            m_window.ShowNormal();
+            break;
     }
 }
 
@@ -252,18 +298,19 @@ std::optional<Settings> StartUp(const std::filesystem::path& programPath, std::s
                                 const std::function<void(const Settings&)>& hangUpNow) {
     platform::MessageBoxRequest box;
     box.modality = platform::MbModality::Task;
-    const auto iniFile = SettingsFileName(programPath);
-    if (!iniFile) {
+    const auto besideProgram = SettingsFileName(programPath);
+    if (!besideProgram) {
         box.text = "Couldn't create INI name";
         box.caption = "Stayfast";
         boxes.Show(box);
         return std::nullopt;
     }
-    Settings settings = ReadSettings(*iniFile);
+    const auto iniFile = SettingsFileToRead(*besideProgram);
+    Settings settings = ReadSettings(iniFile);
     settings.bExitWhenDone = ExitSwitch(args, settings.bExitWhenDone);
     settings.nTimeTotal = TimeSwitches(args, settings.nTimeTotal);
     if (HasLogSwitch(args)) log.EnableDetail();
-    log.m_strFileName = LogFileName(settings, *iniFile).string();
+    log.m_strFileName = LogFileName(settings, iniFile).string();
 
     if (settings.nTimeTotal == 0) {
         hangUpNow(settings);
@@ -273,7 +320,7 @@ std::optional<Settings> StartUp(const std::filesystem::path& programPath, std::s
         box.text = "The time to count down is negative (" + std::to_string(settings.nTimeTotal) +
                    " seconds).\nLinefall ends without hanging up. Check the /H:, /M: and /S: "
                    "switches and TimeTotal in " +
-                   iniFile->string() + ".";
+                   iniFile.string() + ".";
         box.caption = "Linefall";
         box.icon = platform::MbIcon::Warning;
         boxes.Show(box);

@@ -25,8 +25,10 @@ inline constexpr int ID_TRAYICON = 5002;    ///< the tray icon
 inline constexpr int WM_TRAYNOTIFY = 1125;  ///< how the tray reports mouse actions
 inline constexpr int IDM_HELP = 101;        ///< the command F1 gives
 
-/// The mouse actions the tray icon reports.
-enum class TrayMouse { LeftDown = 513, LeftDoubleClick = 515, RightDown = 516 };
+/// The mouse actions the tray icon reports. Tray hosts that talk D-Bus
+/// (StatusNotifierItem) report no double click; their secondary activation,
+/// a middle click, arrives as MiddleDown.
+enum class TrayMouse { LeftDown = 513, LeftDoubleClick = 515, RightDown = 516, MiddleDown = 519 };
 
 /// Read once at start-up from the settings file, then changed by the switches.
 struct Settings {
@@ -53,13 +55,30 @@ std::filesystem::path StartedProgramPath(std::string_view argv0,
                                          const std::filesystem::path& ownPath,
                                          std::string_view searchPath);
 
+/// The settings file to read: `beside` (the file named after the program)
+/// when it exists, else linefall.ini in the user's settings folder
+/// ($XDG_CONFIG_HOME/linefall), which need not exist.
+std::filesystem::path SettingsFileToRead(const std::filesystem::path& beside);
+
 /// Reads sections "Settings" and "Strings"; missing file or keys give the
 /// defaults. The two strings are cut to 39 characters.
 Settings ReadSettings(const std::filesystem::path& iniFile);
 
-/// The log file: "LogFile" of the settings (relative to the settings file's
-/// folder), else linefall.log in the state folder ($XDG_STATE_HOME/linefall).
+/// The log file: "LogFile" of the settings (a relative name is taken from the
+/// folder of `iniFile`, the file that named it), else linefall.log in the state
+/// folder ($XDG_STATE_HOME/linefall).
 std::filesystem::path LogFileName(const Settings& settings, const std::filesystem::path& iniFile);
+
+/// What an argument asks for instead of a countdown.
+enum class InfoRequest { None, Help, Version };
+/// Help when any argument is "--help" or "-h", else Version when one is
+/// "--version", else None. Only whole arguments count.
+InfoRequest AskedForInfo(int argc, const char* const* argv);
+/// The text --help prints: the switches, the settings files, and that a
+/// total of 0 hangs up at once.
+std::string UsageText();
+/// "linefall" and the version, one line.
+std::string VersionText();
 
 /// The argument text: the arguments after the program's name, joined by one
 /// blank each.
@@ -156,7 +175,8 @@ class Countdown {
 
 /// Start-up before the window: the settings-file name (the box "Couldn't
 /// create INI name", caption "Stayfast", when the program's path is empty),
-/// the settings, the switches, the detail level and file name of `log`. A
+/// the settings (from the file beside the program, else the user's own, see
+/// SettingsFileToRead), the switches, the detail level and file name of `log`. A
 /// total of 0 runs `hangUpNow` once; a negative total is refused with a box.
 /// Gives the settings when the countdown window is to run, else nothing: the
 /// program then ends.

@@ -1,7 +1,10 @@
 #include "linefall/ui/countdown_panel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -14,6 +17,38 @@ static void InitResources() {
 }
 
 namespace linefall {
+namespace {
+
+const char* PanelText(bool on) {
+    return on ? "Click here to stop\nF1 for Help" : "Click here to start\nF1 for Help";
+}
+
+/// The panel as assistive technology sees it: a button whose name is the text
+/// it shows and whose press does what a click does.
+class PanelAccessible final : public QAccessibleWidget {
+  public:
+    explicit PanelAccessible(CountdownPanel* panel)
+        : QAccessibleWidget(panel, QAccessible::Button), m_panel(panel) {}
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << pressAction();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            m_panel->State().OnLButtonDown();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+  private:
+    CountdownPanel* m_panel;
+};
+
+QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
+    auto* panel = dynamic_cast<CountdownPanel*>(object);
+    return panel ? new PanelAccessible(panel) : nullptr;
+}
+
+}  // namespace
 
 QIcon LoadIconResource(const char* name) {
     InitResources();
@@ -41,6 +76,14 @@ CountdownPanel::CountdownPanel(const Settings& settings, const platform::Clock& 
     setWindowTitle("Linefall");
     setWindowIcon(LoadIconResource("LINEFALLICON"));
     resize(150, 60);
+    // Space and Enter switch the countdown as a click does.
+    setFocusPolicy(Qt::StrongFocus);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(PanelAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setAccessibleName(PanelText(false));
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] { m_countdown.OnCommand(IDM_HELP); });
     connect(&m_tray, &QSystemTrayIcon::activated, this, &CountdownPanel::OnTrayActivated);
@@ -53,6 +96,12 @@ void CountdownPanel::Start() {
 
 void CountdownPanel::SetTitle(const std::string& title) {
     setWindowTitle(QString::fromStdString(title));
+}
+
+void CountdownPanel::Invalidate() {
+    setAccessibleName(PanelText(m_countdown.bOn != 0));
+    setAccessibleDescription(windowTitle());
+    update();
 }
 
 std::string CountdownPanel::Title() const {
@@ -111,13 +160,25 @@ void CountdownPanel::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::black);
     painter.setBrush(on ? QColor(0, 255, 0) : QColor(255, 0, 0));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop,
-                     on ? "Click here to stop\nF1 for Help" : "Click here to start\nF1 for Help");
+    painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop, PanelText(on));
 }
 
 void CountdownPanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) m_countdown.OnLButtonDown();
     QWidget::mousePressEvent(event);
+}
+
+void CountdownPanel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat()) m_countdown.OnLButtonDown();
+            event->accept();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
 }
 
 void CountdownPanel::changeEvent(QEvent* event) {
@@ -146,8 +207,10 @@ void CountdownPanel::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
         case QSystemTrayIcon::Context:
             m_countdown.OnTrayNotify(ID_TRAYICON, static_cast<int>(TrayMouse::RightDown));
             break;
-        case QSystemTrayIcon::Unknown:
         case QSystemTrayIcon::MiddleClick:
+            m_countdown.OnTrayNotify(ID_TRAYICON, static_cast<int>(TrayMouse::MiddleDown));
+            break;
+        case QSystemTrayIcon::Unknown:
             break;
     }
 }

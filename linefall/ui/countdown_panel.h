@@ -37,7 +37,9 @@ class CountdownPanel final : public QWidget, public CountdownWindow {
 
     void SetTitle(const std::string& title) override;
     std::string Title() const override;
-    void Invalidate() override { update(); }
+    /// Repaints, and tells assistive technology the panel's text and the
+    /// time left.
+    void Invalidate() override;
     void Tray(TrayAction action, bool on, const std::string& tip) override;
     bool HasTray() const override;
     void ShowNormal() override;
@@ -49,6 +51,7 @@ class CountdownPanel final : public QWidget, public CountdownWindow {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <iostream>
 
 #include "linefall/core/closer.h"
 #include "linefall/core/countdown.h"
@@ -23,6 +24,17 @@ void HangUpOnce(const linefall::Settings& settings, platform::MessageBoxes& boxe
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Asked for the usage or the version: print it, touch nothing else.
+    switch (linefall::AskedForInfo(argc, argv)) {
+        case linefall::InfoRequest::Help:
+            std::cout << linefall::UsageText() << std::flush;
+            return 0;
+        case linefall::InfoRequest::Version:
+            std::cout << linefall::VersionText() << std::flush;
+            return 0;
+        case linefall::InfoRequest::None:
+            break;
+    }
     // Taken before Qt removes the options it knows.
     const std::string args = linefall::ArgumentText(argc, argv);
     const auto ownPath = platform::OwnProgramPath();
@@ -43,6 +55,8 @@ int main(int argc, char** argv) {
     if (!settings) return 0;
 
     platform::NetworkManagerDialUp dialUp(settings->szConnectionTypes);
+    // Said now, so the user can still mend it before the deadline.
+    std::cerr << linefall::NothingToHangUpText(dialUp, settings->szConnectionTypes) << std::flush;
     linefall::ConnectionCloser closer(dialUp, dialUp, boxes, linefall::theLog,
                                       settings->szConnectedTo, settings->szDisconnect);
     const platform::SystemClock clock;

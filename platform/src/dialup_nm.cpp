@@ -54,6 +54,15 @@ std::vector<std::string> ParseTypes(std::string_view list) {
     return types;
 }
 
+/// The title of a connection's status dialog: the words and the profile's name,
+/// without the blanks and control characters (codes 1 to 32) that may end the
+/// name, as the closer looks for it.
+std::string DialogTitle(const char* id) {
+    std::string title = std::string(kTitleWords) + id;
+    while (!title.empty() && static_cast<unsigned char>(title.back()) <= 32) title.pop_back();
+    return title;
+}
+
 void MarkGone(gpointer flag, GObject*) {
     *static_cast<bool*>(flag) = true;
 }
@@ -116,7 +125,7 @@ struct NetworkManagerDialUp::State {
             if (!id || !path || !WantedType(nm_active_connection_get_connection_type(active)))
                 continue;
             const auto state = nm_active_connection_get_state(active);
-            dialogs.push_back({std::string(kTitleWords) + id, path,
+            dialogs.push_back({DialogTitle(id), path,
                                state == NM_ACTIVE_CONNECTION_STATE_ACTIVATING ||
                                    state == NM_ACTIVE_CONNECTION_STATE_ACTIVATED});
         }

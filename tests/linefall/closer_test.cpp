@@ -232,3 +232,26 @@ TEST(TryHangUp, StringsFromTheSettingsAreUsed) {
     EXPECT_EQ(german.TryHangUp("Büro"), 1);
     EXPECT_EQ(f.closer.TryHangUp("Büro"), 0);
 }
+
+TEST(NothingToHangUpText, SaysWhyAndNamesTheTypes) {
+    FakeDialUp dialUp;
+    dialUp.storeExists = false;
+    const std::string notRunning = linefall::NothingToHangUpText(dialUp, "gsm,pppoe");
+    EXPECT_NE(notRunning.find("NetworkManager is not running"), std::string::npos) << notRunning;
+    EXPECT_NE(notRunning.find("gsm,pppoe"), std::string::npos) << notRunning;
+    EXPECT_EQ(dialUp.closes, 0);
+
+    dialUp.storeExists = true;
+    const std::string none = linefall::NothingToHangUpText(dialUp, "tun");
+    EXPECT_NE(none.find("knows no connection of the types tun,"), std::string::npos) << none;
+    EXPECT_EQ(none.back(), '\n');
+    EXPECT_EQ(dialUp.closes, 1);
+
+    // Any entry, connected or not, readable or not, is something to hang up.
+    for (const auto& entry : {std::optional<std::string>("Modem"), std::optional<std::string>()}) {
+        dialUp.entries = {entry};
+        EXPECT_EQ(linefall::NothingToHangUpText(dialUp, "gsm"), "");
+    }
+    EXPECT_EQ(dialUp.closes, 3);
+    EXPECT_TRUE(dialUp.searched.empty());
+}

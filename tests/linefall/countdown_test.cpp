@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <map>
+#include <vector>
 
 #include "tests/support/fake_boxes.h"
 #include "tests/support/temp_folder.h"
@@ -163,6 +164,32 @@ TEST(Switches, TimeExitAndLog) {
     EXPECT_EQ(linefall::ExitSwitch("/M:1", 1), 1);  // no switch turns it off
 }
 
+TEST(Switches, HelpAndVersionAreWholeArguments) {
+    using linefall::AskedForInfo;
+    using linefall::InfoRequest;
+    struct Row {
+        std::vector<const char*> argv;
+        InfoRequest asked;
+    } rows[] = {
+        {{"linefall", "--help"}, InfoRequest::Help},
+        {{"linefall", "/S:0", "-h"}, InfoRequest::Help},
+        {{"linefall", "--version", "--help"}, InfoRequest::Help},
+        {{"linefall", "/M:5", "--version"}, InfoRequest::Version},
+        {{"linefall", "/h:1"}, InfoRequest::None},
+        {{"linefall", "/S:0 --help"}, InfoRequest::None},  // part of another argument
+        {{"linefall", "-help", "--Help", "-H"}, InfoRequest::None},
+        {{"linefall"}, InfoRequest::None},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AskedForInfo(static_cast<int>(row.argv.size()), row.argv.data()), row.asked)
+            << row.argv.back();
+    EXPECT_EQ(linefall::VersionText(), "linefall 4.0\n");
+    const std::string usage = linefall::UsageText();
+    for (const char* part : {"/H:", "/M:", "/S:", "/E", "/L", "--version", "A total of 0",
+                             "$XDG_CONFIG_HOME/linefall/linefall.ini"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+}
+
 TEST(Switches, ArgumentTextJoinsTheArguments) {
     const char* argv[] = {"/usr/bin/linefall", "/M:10", "/E"};
     EXPECT_EQ(linefall::ArgumentText(3, argv), "/M:10 /E");
@@ -311,6 +338,18 @@ TEST(Countdown, TrayActions) {
     EXPECT_TRUE(f.window.helpOpen);
     EXPECT_EQ(f.countdown.bHelpShown, 1);
 
+    // A middle click (the secondary activation of a D-Bus tray host, which
+    // reports no double click) shows the window and leaves the state alone.
+    f.window.visible = false;
+    for (int on : {1, 0}) {
+        f.countdown.SwitchCountdown(on);
+        f.countdown.OnTrayNotify(linefall::ID_TRAYICON, static_cast<int>(TrayMouse::MiddleDown));
+        EXPECT_TRUE(f.window.visible);
+        EXPECT_EQ(f.countdown.bOn, on);
+        f.window.visible = false;
+    }
+    f.countdown.SwitchCountdown(1);
+
     f.countdown.OnTrayNotify(4711, static_cast<int>(TrayMouse::LeftDown));  // not our icon
     f.countdown.OnTrayNotify(linefall::ID_TRAYICON, 512);                   // mouse move
     EXPECT_EQ(f.countdown.bOn, 1);
@@ -358,6 +397,7 @@ namespace {
 struct StartUpFixture {
     TempFolder dir;
     EnvGuard state{"XDG_STATE_HOME", (dir / "state").string()};
+    EnvGuard config{"XDG_CONFIG_HOME", (dir / "config").string()};
     FakeBoxes boxes;
     linefall::CEventLog log{nullptr, &boxes};
     std::vector<Settings> immediate;
@@ -400,6 +440,29 @@ TEST(StartUp, APositiveTotalRunsTheWindow) {
     EXPECT_EQ(s->bExitWhenDone, 1);
     EXPECT_TRUE(f.immediate.empty());
     EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+TEST(StartUp, WithoutAFileBesideTheProgramTheUsersOwnIsRead) {
+    StartUpFixture f;
+    f.dir.Write("config/linefall/linefall.ini",
+                "[Settings]\nTimeTotal=90\nExitWhenDone=0\nLogFile=logs/lf.log\n");
+    const auto own = f.Run("");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->nTimeTotal, 90);
+    EXPECT_EQ(own->bExitWhenDone, 0);
+    EXPECT_EQ(f.log.m_strFileName, (f.dir / "config/linefall/logs/lf.log").string());
+
+    // A file beside the program wins, even one that sets nothing.
+    const auto beside = f.Run("", "; nothing set here\n");
+    EXPECT_EQ(beside, std::nullopt);
+    EXPECT_EQ(f.immediate.size(), 1u);
+    EXPECT_EQ(f.log.m_strFileName, (f.dir / "state/linefall/linefall.log").string());
+
+    // A folder of that name is not a settings file.
+    std::filesystem::create_directories(f.dir / "other/linefall.ini");
+    const auto folder = f.Run("", "", "other/linefall");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->nTimeTotal, 90);
 }
 
 TEST(StartUp, ANegativeTotalIsRefused) {

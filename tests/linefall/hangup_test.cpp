@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "platform/dialup.h"
@@ -163,10 +164,15 @@ class HangUp : public ::testing::Test {
         return false;
     }
 
-    /// Runs the copy of linefall with `ini` as its settings file, without a
-    /// display, so it picks the offscreen platform itself.
-    Finished RunLinefall(const std::string& ini, const std::vector<std::string>& args) {
-        m_dir.Write("bin/linefall.ini", ini);
+    /// Runs the copy of linefall with `ini` as its settings file (none beside
+    /// it for nullopt), without a display, so it picks the offscreen platform
+    /// itself. The user's settings folder is config/ of the test's folder.
+    Finished RunLinefall(const std::optional<std::string>& ini,
+                         const std::vector<std::string>& args) {
+        if (ini)
+            m_dir.Write("bin/linefall.ini", *ini);
+        else
+            std::filesystem::remove(m_bin / "linefall.ini");
         std::vector<std::string> argv{(m_bin / "linefall").string()};
         argv.insert(argv.end(), args.begin(), args.end());
         const auto runtime = m_dir / "runtime";
@@ -177,7 +183,8 @@ class HangUp : public ::testing::Test {
                            {"WAYLAND_DISPLAY", ""},
                            {"QT_QPA_PLATFORM", ""},
                            {"XDG_RUNTIME_DIR", runtime.string()},
-                           {"XDG_STATE_HOME", (m_dir / "state").string()}},
+                           {"XDG_STATE_HOME", (m_dir / "state").string()},
+                           {"XDG_CONFIG_HOME", (m_dir / "config").string()}},
                           m_dir / "linefall.out", 60);
     }
 
@@ -253,6 +260,99 @@ TEST_F(HangUp, TheDialUpKindsLeaveOtherLinksAlone) {
     EXPECT_TRUE(TestLinkActive());
 }
 
+// A countdown says at its start, not only at the deadline, that no profile
+// of the types it hangs up exists.
+TEST_F(HangUp, ACountdownWithNothingToHangUpSaysSoAtTheStart) {
+    const auto done = RunLinefall("[Settings]\nConnectionTypes=gsm,pppoe\n", {"/S:1", "/E"});
+    ASSERT_TRUE(done.exited) << done.output;
+    const auto early =
+        done.output.find("NetworkManager knows no connection of the types gsm,pppoe");
+    const auto warning = done.output.find("[Warning] No Dial-Up Entries Found");
+    ASSERT_NE(early, std::string::npos) << done.output;
+    ASSERT_NE(warning, std::string::npos) << done.output;
+    EXPECT_LT(early, warning) << done.output;
+    EXPECT_TRUE(TestLinkActive());
+
+    // With a profile of the types, nothing is said at the start.
+    const auto quiet =
+        RunLinefall("[Settings]\nConnectionTypes=tun\nExitWhenDone=1\n", {"/S:1", "/E"});
+    ASSERT_TRUE(quiet.exited) << quiet.output;
+    EXPECT_EQ(quiet.output.find("NetworkManager"), std::string::npos) << quiet.output;
+    EXPECT_TRUE(TestLinkGoesDown());
+}
+
+// The closer strips the blanks that end a name before it looks for the
+// status dialog; the stand-in's title must match that.
+TEST_F(HangUp, AProfileWhoseNameEndsInBlanksIsHungUp) {
+    const std::string name = "Blank Modem  ";
+    const auto nmcli = [this](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{FindTool("nmcli")};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, {}, m_dir / "nmcli.out", 40);
+    };
+    nmcli({"connection", "delete", "id", name});
+    const auto added = nmcli({"connection", "add", "type", "tun", "ifname", "lft1", "con-name",
+                              name, "tun.mode", "tun", "connection.autoconnect", "no",
+                              "ipv4.method", "disabled", "ipv6.method", "disabled"});
+    ASSERT_EQ(added.code, 0) << added.output;
+    // Only this one up, so the closer cannot stop at TestLink.
+    ASSERT_EQ(nmcli({"connection", "down", "id", "TestLink"}).code, 0);
+    const auto up = nmcli({"--wait", "20", "connection", "up", "id", name});
+    ASSERT_EQ(up.code, 0) << up.output;
+    const auto blankUp = [&nmcli, &name] {
+        return nmcli({"-t", "-f", "NAME", "connection", "show", "--active"})
+                   .output.find(name + "\n") != std::string::npos;
+    };
+    ASSERT_TRUE(blankUp());
+
+    NetworkManagerDialUp tun("tun");
+    ASSERT_TRUE(tun.OpenEntries());
+    EXPECT_NE(tun.FindTopWindow("#32770", "Connected to Blank Modem"), nullptr);
+    tun.CloseEntries();
+
+    const auto done = RunLinefall(
+        "[Settings]\nConnectionTypes=tun\nLogFile=" + (m_dir / "linefall.log").string() + "\n",
+        {"/S:0", "/L"});
+    ASSERT_TRUE(done.exited) << done.output;
+    bool down = false;
+    for (int i = 0; i < 100 && !down; ++i) {
+        down = !blankUp();
+        if (!down) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(down) << done.output;
+    const std::string log = Log();
+    EXPECT_NE(log.find(" DETAIL Connected to " + name + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" DETAIL Disconnected\r\n"), std::string::npos) << log;
+    nmcli({"connection", "delete", "id", name});
+}
+
+TEST_F(HangUp, HelpAndVersionPrintAndTouchNoConnection) {
+    // Without the switch, this settings file hangs up at once.
+    const std::string ini = "[Settings]\nConnectionTypes=tun\nTimeTotal=0\n";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"/S:0", "-h"}, {"--version"}, {"/M:0", "/E", "--version"}}) {
+        const auto done = RunLinefall(ini, args);
+        ASSERT_TRUE(done.exited) << args[0] << done.output;
+        EXPECT_EQ(done.code, 0);
+        const bool version = args.back() == "--version";
+        EXPECT_EQ(done.output.rfind(version ? "linefall 4.0\n" : "Usage: linefall ", 0), 0u)
+            << done.output;
+        EXPECT_EQ(done.output.find("no display"), std::string::npos) << done.output;
+        EXPECT_TRUE(TestLinkActive()) << args.back();
+    }
+}
+
+TEST_F(HangUp, WithoutAFileBesideTheProgramTheUsersOwnSettingsCount) {
+    m_dir.Write("config/linefall/linefall.ini",
+                "[Settings]\nConnectionTypes=tun\nLogFile=logs/lf.log\n");
+    std::filesystem::create_directories(m_dir / "config/linefall/logs");
+    const auto done = RunLinefall(std::nullopt, {"/S:0", "/L"});
+    ASSERT_TRUE(done.exited) << done.output;
+    EXPECT_TRUE(TestLinkGoesDown());
+    const std::string log = ReadFile(m_dir / "config/linefall/logs/lf.log");
+    EXPECT_NE(log.find(" DETAIL Disconnected\r\n"), std::string::npos) << log;
+}
+
 // Needs neither root nor NetworkManager: with no system bus to reach there
 // are no entries, and the warning goes to standard error.
 TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
@@ -267,12 +367,30 @@ TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
                     {"WAYLAND_DISPLAY", ""},
                     {"QT_QPA_PLATFORM", ""},
                     {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+                    {"XDG_CONFIG_HOME", (dir / "config").string()},
                     {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}},
                    dir / "out", 60);
     ASSERT_TRUE(done.exited) << done.output;
     EXPECT_EQ(done.code, 0);
     EXPECT_NE(done.output.find("[Warning] No Dial-Up Entries Found"), std::string::npos)
         << done.output;
+
+    // A countdown says so at once, naming the types it would hang up.
+    const auto countdown =
+        RunProgram({(dir / "bin/linefall").string(), "/S:1", "/E"},
+                   {{"DISPLAY", ""},
+                    {"WAYLAND_DISPLAY", ""},
+                    {"QT_QPA_PLATFORM", ""},
+                    {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+                    {"XDG_CONFIG_HOME", (dir / "config").string()},
+                    {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}},
+                   dir / "out", 60);
+    ASSERT_TRUE(countdown.exited) << countdown.output;
+    const auto early = countdown.output.find(
+        "NetworkManager is not running, so when the time is up no connection of the types "
+        "gsm,cdma,pppoe,bluetooth,adsl can be hung up.");
+    ASSERT_NE(early, std::string::npos) << countdown.output;
+    EXPECT_LT(early, countdown.output.find("[Warning] No Dial-Up Entries Found"));
 
     NetworkManagerDialUp nobody;
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);

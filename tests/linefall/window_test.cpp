@@ -2,6 +2,7 @@
 // text, clicks, F1, the tick that hangs up, the icons.
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTextBrowser>
@@ -76,6 +77,38 @@ class WindowTest : public QObject {
         QCOMPARE(panel.State().bHelpShown, 1);
         panel.close();
         QTRY_VERIFY(!panel.Help().Window());
+    }
+
+    void spaceAndEnterSwitchAsAClickAndAssistiveTechnologyReadsThePanel() {
+        platform::SetClock clock(1000);
+        CountdownPanel panel(Total(600), clock, [] {});
+        panel.Start();
+        panel.showNormal();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&panel);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::Button);
+        QCOMPARE(read->text(QAccessible::Name), QString("Click here to stop\nF1 for Help"));
+        QCOMPARE(read->text(QAccessible::Description), QString("Linefall is ON  00:10:00"));
+
+        clock.Advance(30);
+        QTest::keyClick(&panel, Qt::Key_Space);
+        QCOMPARE(panel.State().bOn, 0);
+        QCOMPARE(panel.windowTitle(), QString("Linefall is OFF  00:09:30"));
+        QCOMPARE(PanelColour(panel), QColor(255, 0, 0));
+        QCOMPARE(read->text(QAccessible::Name), QString("Click here to start\nF1 for Help"));
+        QCOMPARE(read->text(QAccessible::Description), QString("Linefall is OFF  00:09:30"));
+        QTest::keyClick(&panel, Qt::Key_Return);
+        QCOMPARE(panel.State().bOn, 1);
+        QTest::keyClick(&panel, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(panel.State().bOn, 0);
+        QTest::keyClick(&panel, Qt::Key_A);
+        QCOMPARE(panel.State().bOn, 0);
+        // Pressing it through assistive technology is a click too.
+        QVERIFY(read->actionInterface());
+        read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(panel.State().bOn, 1);
     }
 
     void theTimersTickHangsUpWhenNoTimeIsLeft() {

@@ -4,7 +4,10 @@
 # "TestLink" up, from tests/linefall/nm_test_bus.sh):
 #  - linefall /S:3 /E shows its tray icon, counts down in its title, hangs up
 #    TestLink when the time has run out and ends;
-#  - a click on the tray icon pauses it: past the deadline TestLink stays up.
+#  - a click on the tray icon pauses it: past the deadline TestLink stays up;
+#  - a double click shows the window;
+#  - while the closer's warning box or the log's error box is open, a click
+#    on the tray icon still pauses and resumes the countdown.
 source "$(dirname "$0")/lib.sh"
 
 nm_script=$SOURCE/tests/linefall/nm_test_bus.sh
@@ -88,4 +91,60 @@ xdotool windowmove "$window" 760 640
 sleep 0.5
 shot_region linefall-tray 400x200+624+568
 log "a double click showed the window; the countdown still runs"
+kill "$pid"
+ended "$pid" 10 || fail "linefall did not end on SIGTERM"
+
+# close_box WID: answers a message box with Enter and waits until it is gone.
+close_box() {
+  activate "$1"
+  keys Return
+  wait_for 10 sh -c "! xdotool search --onlyvisible --name . | grep -qx '$1'" ||
+    fail "the box $1 did not close: $(report_screen | tr '\n' ';')"
+}
+# click_tray_until PID TITLE-REGEX WHAT: a click on the tray icon, and the
+# title it must lead to.
+click_tray_until() {
+  click_middle "$(tray_icon_of "$1")"
+  wait_for 5 xdotool search --pid "$1" --name "$2" ||
+    fail "$3: '$(xdotool search --pid "$1" --name '^Linefall' getwindowname 2>/dev/null)'"
+}
+
+# 4. The closer's warning box is open (no profile of its types): the tray
+# icon still pauses and resumes.
+printf '[Settings]\nConnectionTypes=gsm\nExitWhenDone=0\n' >"$SCRATCH/linefall.ini"
+"$SCRATCH/linefall" /S:2 >"$SCRATCH/linefall4.out" 2>&1 &
+pid=$!
+started $pid
+wait_for 10 tray_icon_of $pid || fail "no tray icon"
+box=$(window_named '^Warning$' 20) || fail "no warning box after the deadline"
+shot tray-warning-box
+click_tray_until $pid '^Linefall is OFF' "a click on the tray icon did not pause under the warning box"
+click_tray_until $pid '^Linefall is ON' "a click on the tray icon did not resume under the warning box"
+click_tray_until $pid '^Linefall is OFF' "a click on the tray icon did not pause again"
+close_box "$box"
+gone $pid && fail "linefall ended although ExitWhenDone=0"
+log "under the warning box the tray icon paused and resumed"
+kill "$pid"
+ended "$pid" 10 || fail "linefall did not end on SIGTERM"
+
+# 5. The log's error box is open (its folder is a file): the same. Closing
+# the boxes lets the closer go on, hang up TestLink and end (/E).
+link_up || fail "TestLink is not up before the log's box"
+: >"$SCRATCH/not-a-folder"
+printf '[Settings]\nConnectionTypes=tun\nLogFile=not-a-folder/lf.log\n' >"$SCRATCH/linefall.ini"
+"$SCRATCH/linefall" /S:2 /L /E >"$SCRATCH/linefall5.out" 2>&1 &
+pid=$!
+started $pid
+wait_for 10 tray_icon_of $pid || fail "no tray icon"
+box=$(window_named 'not-a-folder/lf\.log$' 20) || fail "no box about the log after the deadline"
+click_tray_until $pid '^Linefall is OFF' "a click on the tray icon did not pause under the log's box"
+click_tray_until $pid '^Linefall is ON' "a click on the tray icon did not resume under the log's box"
+close_box "$box"
+# "Disconnected" cannot be written either: one more box.
+box=$(window_named 'not-a-folder/lf\.log$' 20) || fail "no box for the second log line"
+close_box "$box"
+ended $pid 20 || fail "linefall /E did not end after the hang-up"
+wait_for 10 sh -c '! nmcli -t -f NAME,STATE connection show --active | grep -qx TestLink:activated' ||
+  fail "TestLink is still up"
+log "under the log's box the tray icon paused and resumed; then TestLink was hung up"
 echo "PASSED"

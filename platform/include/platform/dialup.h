@@ -81,8 +81,10 @@ inline constexpr std::string_view kDialUpConnectionTypes = "gsm,cdma,pppoe,bluet
 ///   not running (or no system bus) means no store: OpenEntries is false.
 /// - Windows: while the entries are open, every active connection of such a
 ///   profile is a window of class "#32770" titled "Connected to " and the
-///   profile's name. Its control 1003 reads "Dis&connect" and is enabled while
-///   the connection is activating or activated; other controls do not exist.
+///   profile's name, less any blanks and control characters that end the
+///   name (so a profile "Modem " has the title "Connected to Modem"). Its control 1003 reads
+///   "Dis&connect" and is enabled while the connection is activating or activated; other controls
+///   do not exist.
 /// - Posting command 1003 asks NetworkManager to deactivate that connection.
 ///   The request has left the process when PostCommand returns; no answer is
 ///   awaited.

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# linefall with a tray host of the D-Bus kind, as KDE Plasma, GNOME's
+# AppIndicator extension and most panels run today: a StatusNotifierWatcher
+# and host of the test's own (sni_host.py) on a private session bus. Such a
+# host reports no double click, so:
+#  - linefall registers its tray icon there, hides its window and shows the
+#    time left in the item's tool tip;
+#  - Activate (a left click) pauses and resumes the countdown;
+#  - SecondaryActivate (a middle click) shows the hidden window, leaving the
+#    countdown as it was; minimising hides it again;
+#  - ContextMenu (a right click) opens the help.
+source "$(dirname "$0")/lib.sh"
+
+command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+command -v gdbus >/dev/null || skip "gdbus is not installed"
+python=
+for candidate in python3 /usr/bin/python3; do
+  if "$candidate" -c 'import gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio' \
+    >/dev/null 2>&1; then
+    python=$candidate
+    break
+  fi
+done
+[ -n "$python" ] || skip "no python3 with GObject introspection (python3-gi)"
+
+# A private session bus: nothing of the machine's own desktop is reached.
+dbus-daemon --config-file=/usr/share/dbus-1/session.conf --address="unix:path=$SCRATCH/session-bus" \
+  --nofork --nopidfile >"$SCRATCH/dbus.log" 2>&1 &
+started $!
+wait_for 10 test -S "$SCRATCH/session-bus" || skip "the private session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$SCRATCH/session-bus
+
+"$python" "$SOURCE/tests/system/sni_host.py" >"$SCRATCH/host.out" 2>"$SCRATCH/host.err" &
+started $!
+wait_for 10 grep -qx READY "$SCRATCH/host.out" ||
+  skip "the tray host did not start: $(tail -1 "$SCRATCH/host.err")"
+
+start_display
+unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME
+
+# A settings file of the user's own; no dial-up profile is needed here.
+mkdir -p "$XDG_CONFIG_HOME/linefall"
+printf '[Settings]\nConnectionTypes=gsm\n' >"$XDG_CONFIG_HOME/linefall/linefall.ini"
+
+"$BIN/linefall" /M:5 >"$SCRATCH/linefall.out" 2>&1 &
+pid=$!
+started $pid
+wait_for 20 grep -q '^ITEM ' "$SCRATCH/host.out" ||
+  fail "linefall registered no tray icon: $(tail -3 "$SCRATCH/linefall.out")"
+read -r _ item_name item_path < <(grep '^ITEM ' "$SCRATCH/host.out" | head -1)
+log "tray icon registered as $item_name $item_path"
+
+# item METHOD ARG...: calls a method of the item, as the host does.
+item() {
+  local method=$1
+  shift
+  gdbus call --session --dest "$item_name" --object-path "$item_path" \
+    --method "org.kde.StatusNotifierItem.$method" "$@" >/dev/null
+}
+# tool_tip: the title of the item's tool tip, as the host shows it.
+tool_tip() {
+  gdbus call --session --dest "$item_name" --object-path "$item_path" \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem ToolTip
+}
+# shown: true while linefall's countdown window is on the screen.
+shown() { xdotool search --onlyvisible --pid "$pid" --name '^Linefall is' | grep -q .; }
+hidden() { ! shown; }
+title_matches() { xdotool search --pid "$pid" --name "$1" | grep -q .; }
+tip_shows_time() { tool_tip | grep -q "'Linefall is ON  00:0[45]:[0-5][0-9]'"; }
+
+wait_for 10 title_matches '^Linefall is ON  00:04:[45][0-9]$' || fail "no countdown in the title"
+wait_for 10 hidden || fail "the window is not hidden although there is a tray"
+wait_for 5 tip_shows_time || fail "the tool tip does not show the time left: $(tool_tip)"
+
+# Activate: the click's meaning, pause and resume.
+item Activate 0 0 || fail "Activate failed"
+wait_for 5 title_matches '^Linefall is OFF' || fail "Activate did not pause"
+item Activate 0 0
+wait_for 5 title_matches '^Linefall is ON' || fail "a second Activate did not resume"
+shown && fail "Activate showed the window"
+log "Activate paused and resumed the countdown"
+
+# SecondaryActivate: the way back to the hidden window.
+item SecondaryActivate 0 0 || fail "SecondaryActivate failed"
+wid=$(window_of $pid 10) || fail "SecondaryActivate did not show the window"
+title_matches '^Linefall is ON' || fail "SecondaryActivate changed the countdown: '$(title_of "$wid")'"
+shot_window linefall-sni "$wid"
+log "SecondaryActivate showed the window; the countdown still runs"
+xdotool windowminimize "$wid"
+wait_for 10 hidden || fail "minimising did not hide the window again"
+
+# ContextMenu: the help, as a right click on the icon gives.
+item ContextMenu 0 0 || fail "ContextMenu failed"
+window_named '^Linefall Help$' 10 >/dev/null || fail "ContextMenu did not open the help"
+title_matches '^Linefall is ON' || fail "ContextMenu changed the countdown"
+log "ContextMenu opened the help"
+
+gone $pid && fail "linefall ended"
+echo "PASSED"
