@@ -1,11 +1,33 @@
 #include "platform/qt/qt_timers.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <ctime>
 #include <limits>
 
 namespace platform {
+namespace {
+
+constexpr std::uint32_t kLongestPeriodMs = std::numeric_limits<int>::max();
+
+timespec FromMs(std::uint32_t ms) {
+    return {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+}
+
+}  // namespace
+
+QtTimers::~QtTimers() {
+    for (auto& [id, timer] : m_wallTimers) {
+        timer.notifier.reset();
+        close(timer.fd);
+    }
+}
 
 bool QtTimers::Start(int id, std::uint32_t periodMs) {
-    if (periodMs > static_cast<std::uint32_t>(std::numeric_limits<int>::max())) return false;
+    if (periodMs > kLongestPeriodMs) return false;
+    StopWallTimer(id);
     auto& timer = m_timers[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
@@ -16,16 +38,69 @@ bool QtTimers::Start(int id, std::uint32_t periodMs) {
     return timer->isActive();
 }
 
+bool QtTimers::StartOnSecond(int id, std::uint32_t periodMs) {
+    if (periodMs > kLongestPeriodMs) return false;
+    auto& timer = m_wallTimers[id];
+    if (timer.fd < 0) {
+        timer.fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (timer.fd < 0) {
+            m_wallTimers.erase(id);
+            return Start(id, periodMs);
+        }
+        timer.notifier = std::make_unique<QSocketNotifier>(timer.fd, QSocketNotifier::Read);
+        QObject::connect(timer.notifier.get(), &QSocketNotifier::activated, [this, id] {
+            // Read first: the handler may run a nested loop, and an unread
+            // expiry would wake that loop again and again.
+            auto it = m_wallTimers.find(id);
+            if (it == m_wallTimers.end()) return;
+            std::uint64_t expiries = 0;
+            if (read(it->second.fd, &expiries, sizeof expiries) != sizeof expiries) return;
+            // Expiries missed while a tick was being handled make one tick.
+            m_onTick(id);
+        });
+    }
+    if (auto plain = m_timers.find(id); plain != m_timers.end()) plain->second->stop();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    itimerspec when{};
+    when.it_value = {now.tv_sec + 1, 0};
+    // A zero period would never tick again: the shortest the loop allows.
+    when.it_interval = FromMs(periodMs == 0 ? 1 : periodMs);
+    if (timerfd_settime(timer.fd, TFD_TIMER_ABSTIME, &when, nullptr) != 0) {
+        StopWallTimer(id);
+        return Start(id, periodMs);
+    }
+    timer.periodMs = periodMs;
+    timer.armed = true;
+    return true;
+}
+
+void QtTimers::StopWallTimer(int id) {
+    auto it = m_wallTimers.find(id);
+    if (it == m_wallTimers.end() || !it->second.armed) return;
+    // Disarming also drops an expiry not yet read.
+    const itimerspec off{};
+    timerfd_settime(it->second.fd, 0, &off, nullptr);
+    it->second.armed = false;
+}
+
 void QtTimers::Stop(int id) {
     if (auto it = m_timers.find(id); it != m_timers.end()) it->second->stop();
+    StopWallTimer(id);
 }
 
 bool QtTimers::IsRunning(int id) const {
     auto it = m_timers.find(id);
-    return it != m_timers.end() && it->second->isActive();
+    return (it != m_timers.end() && it->second->isActive()) || IsOnSecond(id);
+}
+
+bool QtTimers::IsOnSecond(int id) const {
+    auto it = m_wallTimers.find(id);
+    return it != m_wallTimers.end() && it->second.armed;
 }
 
 int QtTimers::Period(int id) const {
+    if (IsOnSecond(id)) return static_cast<int>(m_wallTimers.at(id).periodMs);
     auto it = m_timers.find(id);
     return it == m_timers.end() ? -1 : it->second->interval();
 }

@@ -1,8 +1,13 @@
 #pragma once
 // Window timers through Qt: each id is a QTimer; a tick calls the handler
 // with the id, also while a box or dialog runs its nested loop.
+//
+// A timer started on the second is a timer of the wall clock (timerfd) that
+// the event loop watches: its ticks stay on whole seconds whatever the clock
+// does (slewed, set, or the machine suspended), at one wake-up per period.
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -15,17 +20,33 @@ namespace platform {
 class QtTimers final : public Timers {
   public:
     explicit QtTimers(std::function<void(int id)> onTick) : m_onTick(std::move(onTick)) {}
+    ~QtTimers() override;
+    QtTimers(const QtTimers&) = delete;
+    QtTimers& operator=(const QtTimers&) = delete;
+
     /// Periods up to the timer's range (about 24 days) are used as given; a
     /// zero period ticks as often as the event loop allows.
     bool Start(int id, std::uint32_t periodMs) override;
+    bool StartOnSecond(int id, std::uint32_t periodMs) override;
     void Stop(int id) override;
     /// True while timer `id` runs; its period in milliseconds.
     bool IsRunning(int id) const;
     int Period(int id) const;
+    /// True while timer `id` runs on whole seconds.
+    bool IsOnSecond(int id) const;
 
   private:
+    struct WallTimer {
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::uint32_t periodMs = 0;
+        bool armed = false;
+    };
+    void StopWallTimer(int id);
+
     std::function<void(int)> m_onTick;
     std::map<int, std::unique_ptr<QTimer>> m_timers;
+    std::map<int, WallTimer> m_wallTimers;
 };
 
 }  // namespace platform

@@ -71,7 +71,8 @@ void Dispatcher::FireDueEntries(platform::WindowHandle mainWindow) {
 }
 
 bool Dispatcher::StartCheckTimer(platform::WindowHandle mainWindow) {
-    if (m_timers.Start(kCheckTimerId, CheckPeriodMs(m_readTime()))) return true;
+    // Ticks on whole seconds: an entry is due from the start of its second.
+    if (m_timers.StartOnSecond(kCheckTimerId, CheckPeriodMs(m_readTime()))) return true;
     m_boxes.Show({.text = "Maximum Timers Exceeded.  Terminating Application.",
                   .caption = "SCHEDULE.EXE",
                   .buttons = platform::MbButtons::Ok,

@@ -39,9 +39,9 @@ class Dispatcher {
     /// `mainWindow` owns the failure messages.
     void FireDueEntries(platform::WindowHandle mainWindow);
 
-    /// Starts (or restarts) the check timer with the period read now. When the
-    /// timer cannot start: "Maximum Timers Exceeded.  Terminating
-    /// Application." and the program ends; gives false then.
+    /// Starts (or restarts) the check timer with the period read now, its ticks
+    /// just after whole seconds of the clock. When the timer cannot start: "Maximum Timers
+    /// Exceeded.  Terminating Application." and the program ends; gives false then.
     bool StartCheckTimer(platform::WindowHandle mainWindow = nullptr);
     void StopCheckTimer();
 

@@ -3,6 +3,7 @@
 // asked and answer from tables.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,21 @@ class FakeTimers final : public platform::Timers {
     bool Start(int id, std::uint32_t periodMs) override {
         if (failStart) return false;
         running[id] = periodMs;
+        onSecond.erase(id);
         return true;
     }
-    void Stop(int id) override { running.erase(id); }
+    bool StartOnSecond(int id, std::uint32_t periodMs) override {
+        if (!Start(id, periodMs)) return false;
+        onSecond.insert(id);
+        return true;
+    }
+    void Stop(int id) override {
+        running.erase(id);
+        onSecond.erase(id);
+    }
 
     std::map<int, std::uint32_t> running;
+    std::set<int> onSecond;  ///< the running timers anchored on whole seconds
     bool failStart = false;
 };
 

@@ -121,9 +121,11 @@ TEST_F(DispatcherTest, TickInsideTheFailureBoxFiresTheNextEntry) {
 TEST_F(DispatcherTest, CheckTimerPeriodIsReadAtEveryStart) {
     ASSERT_TRUE(dispatcher.StartCheckTimer());
     EXPECT_EQ(timers.running.at(schedule::kCheckTimerId), 1000u);
+    EXPECT_TRUE(timers.onSecond.contains(schedule::kCheckTimerId));
     time = 5;
     dispatcher.StartCheckTimer();
     EXPECT_EQ(timers.running.at(schedule::kCheckTimerId), 50u);
+    EXPECT_TRUE(timers.onSecond.contains(schedule::kCheckTimerId));
     dispatcher.StopCheckTimer();
     EXPECT_TRUE(timers.running.empty());
     EXPECT_EQ(quits, 0);
