@@ -13,13 +13,35 @@ RunList::RunList(DisplayList& display, const DateTimeText& text, platform::Messa
 }
 
 std::string RunList::DisplayLine(const TimedEntry& entry) const {
+    DayAndMinuteTexts texts;
+    return DisplayLine(entry, texts);
+}
+
+std::string RunList::DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& texts) const {
     platform::LocalFields local;
-    std::string date, time;
+    std::string line;
     if (platform::ToLocal(entry.tNextRun, local)) {
-        date = m_text.FormatDateText(local.month, local.day, local.year);
-        time = m_text.FormatTimeText(local.hour, local.minute);
+        if (local.year != texts.year || local.month != texts.month || local.day != texts.day) {
+            texts.date = m_text.FormatDateText(local.month, local.day, local.year);
+            texts.year = local.year;
+            texts.month = local.month;
+            texts.day = local.day;
+        }
+        if (local.hour != texts.hour || local.minute != texts.minute) {
+            texts.time = m_text.FormatTimeText(local.hour, local.minute);
+            texts.hour = local.hour;
+            texts.minute = local.minute;
+        }
+        line.reserve(texts.date.size() + texts.time.size() + entry.szDescription.size() + 5);
+        line += texts.date;
+        line += " at ";
+        line += texts.time;
+    } else {
+        line = " at ";
     }
-    return date + " at " + time + " " + entry.szDescription;
+    line += ' ';
+    line += entry.szDescription;
+    return line;
 }
 
 int RunList::AddEntry(const TimedEntry& entry) {
@@ -54,8 +76,11 @@ void RunList::RebuildDisplayList() {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(hSort.Count()));
     m_text.HoldSettings(true);
+    // The lines come in time order: neighbours mostly share their day, and
+    // often their minute, so their texts are made once.
+    DayAndMinuteTexts texts;
     hSort.ForEach([&](const std::string& line) {
-        lines.push_back(DisplayLine(ParseEntryLine(line, LineForm::Full)));
+        lines.push_back(DisplayLine(ParseEntryLine(line, LineForm::Full), texts));
     });
     m_text.HoldSettings(false);
     m_display.SetLines(std::move(lines));

@@ -49,6 +49,14 @@ class RunList {
     SortedLines hSort;
 
   private:
+    /// The date and time texts of the last display line made, for the next
+    /// one on the same day or in the same minute (while the settings are held).
+    struct DayAndMinuteTexts {
+        int year = -1, month = -1, day = -1, hour = -1, minute = -1;
+        std::string date, time;
+    };
+    std::string DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& texts) const;
+
     DisplayList& m_display;
     const DateTimeText& m_text;
     platform::MessageBoxes& m_boxes;

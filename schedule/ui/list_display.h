@@ -1,31 +1,83 @@
 #pragma once
-// The visible list of the main window: a list widget that shows the run
-// list's display lines. It keeps strings, does not sort, has no border and no
-// scroll bar, and allows one selected line at a time.
+// The visible list of the main window: a list view over a model of the run
+// list's display lines. Rows are made when they are painted, so a schedule of
+// 100,000 entries costs its lines' text and no widget per row. The view keeps
+// the list box's ways: no sorting, no border, no scroll bar, one selected line
+// at a time, and nothing that looks selected unless it is.
 
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "schedule/core/display_list.h"
 
 namespace schedule::ui {
 
+/// Lines of text in chunks of packed characters: a few bytes beyond its text
+/// for each line, and inserting or deleting one line of 100,000 moves the
+/// text of one chunk only.
+class PackedLines {
+  public:
+    void Insert(int index, std::string_view text);
+    void Erase(int index);
+    void Assign(const std::vector<std::string>& lines);
+    std::string_view At(int index) const;
+    int Count() const { return m_count; }
+
+  private:
+    struct Chunk {
+        std::string text;
+        std::vector<std::uint32_t> ends;  ///< where each line's text ends
+        std::size_t Begin(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
+    };
+    /// The chunk holding `index` (or the end, for the row after the last) and
+    /// the index within it.
+    std::pair<std::size_t, std::size_t> Locate(int index) const;
+
+    std::vector<Chunk> m_chunks;
+    int m_count = 0;
+};
+
+/// The display lines as a one-column model.
+class DisplayLineModel final : public QAbstractListModel {
+  public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void InsertLine(int index, const std::string& text);
+    void DeleteLine(int index);
+    void SetLines(const std::vector<std::string>& lines);
+    std::string Line(int index) const;
+
+  private:
+    PackedLines m_lines;
+};
+
 class ListDisplay final : public DisplayList {
   public:
-    /// Makes the list widget, a child of `parent`, with control id 101.
+    /// Makes the list view, a child of `parent`, with control id 101.
     explicit ListDisplay(QWidget* parent);
 
     void InsertLine(int index, const std::string& text) override;
     void DeleteLine(int index) override;
     void SetLines(std::vector<std::string> lines) override;
-    int Count() const override { return m_list->count(); }
+    int Count() const override { return m_model->rowCount(); }
     std::string Line(int index) const override;
     /// The selected row, or -1; the current row alone does not count.
     int Selection() const override;
+    /// Selects `row` alone (and makes it current), or nothing for -1.
+    void Select(int row);
 
-    QListWidget* Widget() const { return m_list; }
+    QListView* Widget() const { return m_view; }
+    DisplayLineModel* Model() const { return m_model; }
 
   private:
-    QListWidget* m_list;
+    QListView* m_view;
+    DisplayLineModel* m_model;
 };
 
 }  // namespace schedule::ui

@@ -101,7 +101,7 @@ MainWindow::MainWindow(MainWindowParts parts)
     setWindowTitle("Schedule");
     setWindowIcon(ResourceIcon("SCHEDULE"));
     setAcceptDrops(true);
-    QListWidget* list = m_display.Widget();
+    QListView* list = m_display.Widget();
     list->setAcceptDrops(false);
     list->viewport()->installEventFilter(this);
     setCentralWidget(list);

@@ -12,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -116,7 +117,10 @@ struct Harness {
     }
 
     MainWindow& w() { return *window; }
-    QListWidget* List() { return w().Display().Widget(); }
+    QListView* List() { return w().Display().Widget(); }
+    int Rows() { return List()->model()->rowCount(); }
+    QString Text(int row) { return List()->model()->index(row, 0).data().toString(); }
+    void Select(int row) { w().Display().Select(row); }
     /// Starts with a schedule file of `lines` (none: without a file).
     void Start(const std::vector<std::string>& lines) {
         if (lines.empty()) {
@@ -161,7 +165,7 @@ class MainWindowTest : public QObject {
         Harness h;
         h.Start({});
         QCOMPARE(h.w().windowTitle(), QString("Schedule - []"));
-        QCOMPARE(h.List()->count(), 0);
+        QCOMPARE(h.Rows(), 0);
         QCOMPARE(h.w().Runs().CurrentEntry().tNextRun, platform::kTimeMax);
         QCOMPARE(h.w().centralWidget(), h.List());
         for (const int id : {res::kCmdSave, res::kCmdEdit, res::kCmdDelete, res::kCmdTestEntry,
@@ -184,9 +188,9 @@ class MainWindowTest : public QObject {
                  Line(kNow + 60, 'O', "/bin/sooner", "Sooner")});
         const QString name = QString::fromStdString((h.dir / "start.plx").string());
         QCOMPARE(h.w().windowTitle(), "Schedule - [" + name + "]");
-        QCOMPARE(h.List()->count(), 2);
-        QVERIFY(h.List()->item(0)->text().endsWith(" Sooner"));
-        QVERIFY(h.List()->item(0)->text().contains(" at "));
+        QCOMPARE(h.Rows(), 2);
+        QVERIFY(h.Text(0).endsWith(" Sooner"));
+        QVERIFY(h.Text(0).contains(" at "));
         QVERIFY(h.InStep());
         QVERIFY(h.Enabled(res::kCmdSave));
         // "10" counts as on, "yes" as off; Hide Icon on starts the hide timer.
@@ -220,18 +224,18 @@ class MainWindowTest : public QObject {
         QVERIFY(h.fakeBoxes.shown.empty());
         QVERIFY(h.shell.calls.empty());
         QVERIFY(!h.w().Clip().bClipValid);
-        QCOMPARE(h.List()->count(), 1);
+        QCOMPARE(h.Rows(), 1);
 
-        h.List()->setCurrentRow(0);
+        h.Select(0);
         h.Key(Qt::Key_T, Qt::ControlModifier);  // Test Entry runs it now
         QCOMPARE(h.shell.Files(), std::vector<std::string>{"/bin/first"});
         h.Key(Qt::Key_Insert, Qt::ControlModifier);  // Copy
         QVERIFY(h.w().Clip().bClipValid);
         h.Key(Qt::Key_Insert, Qt::ShiftModifier);  // Paste
-        QCOMPARE(h.List()->count(), 2);
+        QCOMPARE(h.Rows(), 2);
         QVERIFY(h.w().File().bChanged);
 
-        h.List()->setCurrentRow(0);
+        h.Select(0);
         h.fakeBoxes.replies = {MbResult::No};
         h.Key(Qt::Key_Delete);
         QCOMPARE(h.fakeBoxes.shown.size(), 1u);
@@ -243,7 +247,7 @@ class MainWindowTest : public QObject {
         h.Key(Qt::Key_Delete, Qt::ShiftModifier);
         QCOMPARE(h.fakeBoxes.shown.size(), 1u);
         QTRY_COMPARE(h.fakeBoxes.shown.size(), 2u);
-        QCOMPARE(h.List()->count(), 1);
+        QCOMPARE(h.Rows(), 1);
         QVERIFY(h.InStep());
         QVERIFY(h.w().Timers().IsRunning(schedule::kCheckTimerId));
     }
@@ -251,7 +255,7 @@ class MainWindowTest : public QObject {
     void keysDoNothingWhileMinimised() {
         Harness h;
         h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
-        h.List()->setCurrentRow(0);
+        h.Select(0);
         h.w().showMinimized();
         QTRY_VERIFY(h.w().isMinimized());
         h.Key(Qt::Key_Delete);
@@ -272,15 +276,79 @@ class MainWindowTest : public QObject {
         };
         closeNext();
         h.Key(Qt::Key_Insert);
-        h.List()->setCurrentRow(0);
+        h.Select(0);
         closeNext();
         h.Key(Qt::Key_Enter);  // the keypad's Enter as well
         closeNext();
-        const QPoint onItem = h.List()->visualItemRect(h.List()->item(0)).center();
+        const QPoint onItem = h.List()->visualRect(h.List()->model()->index(0, 0)).center();
         QTest::mouseClick(h.List()->viewport(), Qt::LeftButton, {}, onItem);
         QTest::mouseDClick(h.List()->viewport(), Qt::LeftButton, {}, onItem);
         QCOMPARE(opened, QStringList(3, "PX_ENTRY:Add/Edit Time"));
-        QCOMPARE(h.List()->count(), 1);
+        QCOMPARE(h.Rows(), 1);
+    }
+
+    void keysFromNoSelectionSelectTheRowTheyName() {
+        // From no selection, Down, Up, Home and the page keys select the first
+        // row and End the last; the next key moves on from there, and Enter
+        // edits the row selected.
+        struct Case {
+            int rows;
+            Qt::Key key;
+            int selected;
+            int afterDown;
+        };
+        const Case cases[] = {
+            {1, Qt::Key_Down, 0, 0},     {1, Qt::Key_Up, 0, 0},   {1, Qt::Key_Home, 0, 0},
+            {1, Qt::Key_End, 0, 0},      {3, Qt::Key_Down, 0, 1}, {3, Qt::Key_Up, 0, 1},
+            {3, Qt::Key_PageDown, 0, 1}, {3, Qt::Key_End, 2, 2},
+        };
+        for (const auto& c : cases) {
+            Harness h;
+            std::vector<std::string> lines;
+            for (int i = 0; i < c.rows; ++i)
+                lines.push_back(Line(kNow + 60 * (i + 1), 'D', "/bin/row" + std::to_string(i),
+                                     "Row " + std::to_string(i)));
+            h.Start(lines);
+            const QString name = QString("%1 rows, key %2").arg(c.rows).arg(c.key, 0, 16);
+            QVERIFY2(h.w().Display().Selection() == -1, qPrintable(name));
+            h.Key(c.key);
+            QVERIFY2(h.w().Display().Selection() == c.selected, qPrintable(name));
+            QVERIFY2(h.Enabled(res::kCmdEdit), qPrintable(name));
+            h.Key(Qt::Key_Down);
+            QVERIFY2(h.w().Display().Selection() == c.afterDown, qPrintable(name));
+            QString edited;
+            WhenModalOpens(&h.scope, [&](QWidget* modal) {
+                edited = modal->objectName();
+                static_cast<QDialog*>(modal)->reject();
+            });
+            h.Key(Qt::Key_Return);
+            QVERIFY2(edited == "PX_ENTRY", qPrintable(name));
+        }
+    }
+
+    void nothingLooksSelectedUnlessItIs() {
+        Harness h;
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First"),
+                 Line(kNow + 120, 'D', "/bin/second", "Second")});
+        QListView* list = h.List();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QItemSelectionModel* selection = list->selectionModel();
+        auto picture = [list] { return list->viewport()->grab().toImage(); };
+        selection->setCurrentIndex({}, QItemSelectionModel::Clear);
+        const QImage nothing = picture();
+        // The row the keyboard stands on, not selected, looks like any other.
+        selection->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        QCOMPARE(h.w().Display().Selection(), -1);
+        QCOMPARE(picture(), nothing);
+        // A click below the last row selects nothing and shows nothing.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          QPoint(5, list->viewport()->height() - 3));
+        QCOMPARE(h.w().Display().Selection(), -1);
+        QCOMPARE(picture(), nothing);
+        // A selected row looks selected.
+        h.Select(1);
+        QVERIFY(picture() != nothing);
     }
 
     void droppedFilesOpenOneAddFormEach() {
@@ -578,7 +646,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(startName, QString("*.PLX"));
         QVERIFY(allListed);
         QCOMPARE(h.w().File().szFileName, other.string());
-        QCOMPARE(h.List()->count(), 1);
+        QCOMPARE(h.Rows(), 1);
     }
 
     void deleteRemovesTheLineStillSelectedAfterTicksInItsQuestion() {
@@ -586,7 +654,7 @@ class MainWindowTest : public QObject {
         h.Start({Line(kNow + 10, 'O', "/bin/fires", "Fires"),
                  Line(kNow + 20, 'D', "/bin/selected", "Selected"),
                  Line(kNow + 900, 'O', "/bin/stays", "Stays")});
-        h.List()->setCurrentRow(1);
+        h.Select(1);
         // The hide timer's tick goes to the dispatcher too; the check timer is
         // stopped while Delete asks.
         h.fakeBoxes.whileOpen = [&](const auto&) {
@@ -597,8 +665,8 @@ class MainWindowTest : public QObject {
         h.fakeBoxes.replies = {MbResult::Yes};
         h.w().OnCommand(res::kCmdDelete);
         QCOMPARE(h.shell.Files(), std::vector<std::string>{"/bin/fires"});
-        QCOMPARE(h.List()->count(), 1);
-        QVERIFY(h.List()->item(0)->text().endsWith(" Stays"));
+        QCOMPARE(h.Rows(), 1);
+        QVERIFY(h.Text(0).endsWith(" Stays"));
         QVERIFY(h.InStep());
         QCOMPARE(h.w().Runs().CurrentEntry().szCommand, std::string("/bin/stays"));
     }
@@ -614,7 +682,8 @@ class MainWindowTest : public QObject {
         WhenModalOpens(&h.scope, [&](QWidget* modal) {
             boxText = qobject_cast<QMessageBox*>(modal)->text();
             h.clock.Set(kNow + 10);  // the check timer fires every 10 ms meanwhile
-            QTest::qWait(200);
+            for (int waited = 0; waited < 20000 && h.shell.calls.size() < 2; waited += 10)
+                QTest::qWait(10);
             stepInside = h.InStep() && h.shell.calls.size() == 2;
             ClickButton(modal, "Cancel");
         });
@@ -622,7 +691,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(boxText, QString("Changes have been made.  Save changes?"));
         QVERIFY(stepInside);
         QVERIFY(h.InStep());
-        QCOMPARE(h.List()->count(), 2);  // the minute entry booked again, the later one
+        QCOMPARE(h.Rows(), 2);  // the minute entry booked again, the later one
         QCOMPARE(h.shell.calls.size(), 2u);
     }
 };
