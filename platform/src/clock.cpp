@@ -48,20 +48,51 @@ bool ToLocal(std::int64_t time, LocalFields& fields) {
     return true;
 }
 
+namespace {
+
+bool SameWallTime(const std::tm& a, const std::tm& b) {
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday &&
+           a.tm_hour == b.tm_hour && a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+
+}  // namespace
+
 std::int64_t FromLocal(int year, int month, int day, int hour, int minute, int second) {
     RefreshZone();
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) return -1;
-    if (t < 0 || t > kTimeMax) return -1;
-    return static_cast<std::int64_t>(t);
+    std::tm wall{};
+    wall.tm_year = year - 1900;
+    wall.tm_mon = month - 1;
+    wall.tm_mday = day;
+    wall.tm_hour = hour;
+    wall.tm_min = minute;
+    wall.tm_sec = second;
+    // Normalise the fields first (day 31 of April, minute 75) without any zone.
+    const std::time_t asUtc = timegm(&wall);
+    if (asUtc == static_cast<std::time_t>(-1) || gmtime_r(&asUtc, &wall) == nullptr) return -1;
+
+    // Try the wall time as standard and as daylight time. mktime alone, asked
+    // to decide (tm_isdst -1), answers an ambiguous time from what it was last
+    // asked, so the same typed time could give two results.
+    std::optional<std::time_t> valid;
+    std::optional<std::time_t> latest;
+    for (const int isDst : {0, 1}) {
+        std::tm tm = wall;
+        tm.tm_isdst = isDst;
+        const std::time_t t = std::mktime(&tm);
+        if (t == static_cast<std::time_t>(-1)) continue;
+        if (!latest || t > *latest) latest = t;
+        std::tm back{};
+        if (localtime_r(&t, &back) == nullptr || !SameWallTime(back, wall)) continue;
+        if (!valid || t < *valid) valid = t;
+    }
+    // A time the clock shows twice (the hour repeated when daylight saving
+    // ends) is its first showing; a time the clock skips (the hour lost when it
+    // begins) is read with the offset before the change, so it lands as far
+    // past the change as it was typed past it (02:30 in a gap from 02:00 to
+    // 03:00 is 03:30).
+    const std::optional<std::time_t> t = valid ? valid : latest;
+    if (!t || *t < 0 || *t > kTimeMax) return -1;
+    return static_cast<std::int64_t>(*t);
 }
 
 }  // namespace platform

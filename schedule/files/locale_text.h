@@ -2,7 +2,9 @@
 // Dates, times and month names in the user's regional format. The "intl"
 // values come, each on its own, from the section "intl" of WIN.INI in the
 // settings folder when it holds the key; else from the user's locale (LC_TIME);
-// else from the defaults. They are read afresh on every call, so a change
+// else from the defaults. The values are kept between calls and read again
+// when WIN.INI's size, time or inode or the locale has changed (checked on
+// every call, or once per hold while a whole list is rebuilt), so a change
 // shows in the next text made.
 
 #include <filesystem>

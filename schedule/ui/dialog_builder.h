@@ -116,7 +116,6 @@ class TemplateDialog : public QDialog {
         return qobject_cast<Widget*>(Control(id));
     }
     const DialogUnits& Units() const { return m_units; }
-    const resources::DialogTemplate& Template() const { return m_template; }
 
     /// Sends a command as the user would: emits `command`, or, when nothing is
     /// connected to it, ends the dialog with result 1 for id 1 and 2 for id 2.

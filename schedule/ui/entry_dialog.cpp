@@ -38,7 +38,7 @@ QString ToQString(const std::string& text) {
 
 class EntryDialogWindow final : public TemplateDialog, public EntryView {
   public:
-    EntryDialogWindow(QWidget* owner, EntryDialogContext& context, const platform::Clock& clock)
+    EntryDialogWindow(QWidget* owner, EntryDialogContext& context)
         : TemplateDialog(px::kTemplate, owner),
           m_context(context),
           m_form(
@@ -47,7 +47,7 @@ class EntryDialogWindow final : public TemplateDialog, public EntryView {
                   .bChanged = context.file.bChanged,
                   .checks = {context.boxes, context.shell, context.launcher,
                              context.settings.bAssocWarning},
-                  .clock = clock,
+                  .clock = context.clock,
                   .monthNames = context.locale.MonthNames(),
               },
               *this) {
@@ -117,13 +117,8 @@ class EntryDialogWindow final : public TemplateDialog, public EntryView {
     EntryForm m_form;
 };
 
-const platform::Clock& ClockOf(const EntryDialogContext& context) {
-    static const platform::SystemClock systemClock;
-    return context.clock ? *context.clock : systemClock;
-}
-
 void RunAddForm(QWidget* mainWindow, EntryDialogContext& context, const std::string& file) {
-    EntryDialogWindow dialog(mainWindow, context, ClockOf(context));
+    EntryDialogWindow dialog(mainWindow, context);
     dialog.Form().StartAdd(file);
     dialog.exec();
     dialog.Form().Abandon();
@@ -143,7 +138,7 @@ void AddEntryDialog(QWidget* mainWindow, EntryDialogContext& context,
 
 void EditEntryDialog(QWidget* mainWindow, EntryDialogContext& context) {
     if (context.runList.Display().Selection() < 0) return;
-    EntryDialogWindow dialog(mainWindow, context, ClockOf(context));
+    EntryDialogWindow dialog(mainWindow, context);
     if (!dialog.Form().StartEdit()) return;
     dialog.exec();
     dialog.Form().Abandon();

@@ -28,7 +28,7 @@ struct EntryDialogContext {
     platform::MessageBoxes& boxes;
     platform::Shell& shell;  ///< which program opens a file, for the checks and the icon
     std::function<void(const QString& keyword)> openHelp;  ///< help at a keyword
-    const platform::Clock* clock = nullptr;  ///< the Add form's "now"; null: the system clock
+    const platform::Clock& clock;  ///< the Add form's "now"
 };
 
 /// The Add form, once; with dropped files, one Add form per file in turn.

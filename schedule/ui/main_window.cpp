@@ -202,7 +202,7 @@ EntryDialogContext MainWindow::EntryContext() {
         .shell = m_parts.shell,
         .openHelp =
             [this](const QString& keyword) { m_help.ShowSearch(m_parts.helpFile, keyword); },
-        .clock = &m_parts.clock,
+        .clock = m_parts.clock,
     };
 }
 

@@ -90,9 +90,6 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     ListDisplay& Display() { return m_display; }
     RunList& Runs() { return m_runList; }
     ScheduleFile& File() { return m_file; }
-    ProgramSettings& Settings() { return m_settings; }
-    Dispatcher& Dispatch() { return m_dispatcher; }
-    LocaleText& Locale() { return m_locale; }
     platform::QtTimers& Timers() { return m_timers; }
     platform::HelpViewer& Help() { return m_help; }
     const ClipLine& Clip() const { return m_clip; }

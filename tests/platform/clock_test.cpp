@@ -28,3 +28,30 @@ TEST(LocalTime, NormalisesAndRefusesOutOfRange) {
     EXPECT_EQ(platform::FromLocal(96, 1, 1, 0, 0, 0), -1);  // a two-digit year
     EXPECT_EQ(platform::FromLocal(2038, 1, 19, 3, 14, 7), platform::kTimeMax);
 }
+
+// Daylight saving in 1996 (US rules of the time): on 7 April the clock went
+// from 02:00 EST to 03:00 EDT, on 27 October from 02:00 EDT back to 01:00 EST.
+TEST(LocalTime, DaylightSavingGapAndOverlap) {
+    EnvGuard tz("TZ", "EST5EDT,M4.1.0,M10.5.0");
+    struct Row {
+        const char* name;
+        int month, day, hour, minute;
+        std::int64_t expected;
+        std::int64_t askedBefore;  ///< a conversion made just before, in the other season
+    };
+    const Row rows[] = {
+        {"before the gap", 4, 7, 1, 30, 828858600, 0},
+        {"in the gap: an hour later on the wall", 4, 7, 2, 30, 828862200, 0},
+        {"after the gap", 4, 7, 3, 30, 828862200, 0},
+        {"in the overlap: its first showing, in daylight time", 10, 27, 1, 30, 846394200, 0},
+        {"in the overlap, after a winter time was converted", 10, 27, 1, 30, 846394200, 1},
+        {"after the overlap", 10, 27, 2, 30, 846401400, 0},
+    };
+    for (const auto& row : rows) {
+        // The C library's own guess depends on the conversion before.
+        platform::FromLocal(1996, row.askedBefore ? 1 : 7, 1, 12, 0, 0);
+        EXPECT_EQ(platform::FromLocal(1996, row.month, row.day, row.hour, row.minute, 0),
+                  row.expected)
+            << row.name;
+    }
+}

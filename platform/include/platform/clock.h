@@ -51,8 +51,11 @@ bool ToLocal(std::int64_t time, LocalFields& fields);
 
 /// Converts local calendar fields to a time, normalising out-of-range fields
 /// (day 31 of April is 1 May, minute 75 a quarter past the next hour), with
-/// daylight saving decided by the zone's rules. Gives -1 when the result lies
-/// outside 0 to kTimeMax or cannot be converted.
+/// daylight saving decided by the zone's rules. A wall time that occurs twice
+/// (when daylight saving ends) gives its first occurrence; one that does not
+/// occur (skipped when it begins) is moved past the change by the length of
+/// the skip (02:30 in a skip from 02:00 to 03:00 gives 03:30). Gives -1 when
+/// the result lies outside 0 to kTimeMax or cannot be converted.
 std::int64_t FromLocal(int year, int month, int day, int hour, int minute, int second);
 
 }  // namespace platform

@@ -111,8 +111,6 @@ TEST_F(RecurrenceTest, LoadBringsPastTimesForward) {
         EXPECT_EQ(Load(Entry(t, row.letter), row.load), std::vector<std::int32_t>{row.expected})
             << row.name;
     }
-    // 23 hours 30 minutes after the load time.
-    EXPECT_EQ(t + 2 * 86400 - (t + 86400 + 1800), 23 * 3600 + 1800);
 }
 
 TEST_F(RecurrenceTest, LoadDropsWhatIsOver) {

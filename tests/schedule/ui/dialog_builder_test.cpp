@@ -14,6 +14,7 @@
 
 #include "schedule/resources/px_entry.h"
 
+using schedule::ui::DialogUnits;
 using schedule::ui::GroupRadioButton;
 using schedule::ui::TemplateDialog;
 namespace px = schedule::resources::px_entry;
@@ -151,6 +152,29 @@ class DialogBuilderTest : public QObject {
         TemplateDialog dialog(px::kTemplate, &owner);
         const auto& units = dialog.Units();
         QCOMPARE(dialog.pos(), owner.mapToGlobal(QPoint(units.X(34), units.Y(16))));
+    }
+
+    // A quarter of the character width per horizontal unit, an eighth of the
+    // line height per vertical unit, halves rounded up.
+    void dialogUnitsRoundToTheNearestPixel() {
+        struct Row {
+            const char* name;
+            int charWidth, charHeight, units, x, y;
+        };
+        const Row rows[] = {
+            {"zero units", 7, 13, 0, 0, 0},
+            {"one unit rounds 1.75 and 1.625 up", 7, 13, 1, 2, 2},
+            {"halves round up", 6, 12, 1, 2, 2},
+            {"a quarter rounds down", 5, 11, 1, 1, 1},
+            {"many units", 7, 13, 280, 490, 455},
+            {"an odd width", 9, 15, 3, 7, 6},
+        };
+        for (const auto& row : rows) {
+            const DialogUnits units(row.charWidth, row.charHeight);
+            QVERIFY2(units.X(row.units) == row.x, row.name);
+            QVERIFY2(units.Y(row.units) == row.y, row.name);
+        }
+        QCOMPARE(DialogUnits(7, 13).Rect(4, 8, 10, 16), QRect(7, 13, 18, 26));
     }
 };
 

@@ -35,7 +35,7 @@ struct Desk : RunListFixture {
         .boxes = boxes,
         .shell = shell,
         .openHelp = [this](const QString& keyword) { helpKeywords << keyword; },
-        .clock = &clock,
+        .clock = clock,
     };
 
     void Add(std::int32_t next, const std::string& command, char letter = 'D') {

@@ -51,6 +51,7 @@ class EntryFormTest : public ::testing::Test, public EntryFormFixture {
 struct StepCase {
     const char* name;
     int arrows;
+    int field;  ///< the field the arrows step
     const char* before;
     int step;
     const char* after;
@@ -64,15 +65,14 @@ class ArrowStepTest : public EntryFormTest, public ::testing::WithParamInterface
 TEST_P(ArrowStepTest, StopsAtItsBoundsWithABeep) {
     const StepCase& c = GetParam();
     form.StartAdd();
-    const int field = c.arrows - 1;
     view.Select(px::kStartMonth, c.startMonth - 1);
     view.Select(px::kEndMonth, c.startMonth - 1);
     view.SetText(px::kStartYear, c.startYear);
-    view.SetText(field, c.before);
+    view.SetText(c.field, c.before);
     view.SetChecked(px::kStartPm, true);
     view.SetChecked(px::kStartAm, false);
     form.OnArrow(c.arrows, c.step);
-    EXPECT_EQ(view.Text(field), c.after);
+    EXPECT_EQ(view.Text(c.field), c.after);
     EXPECT_EQ(boxes.beeps, c.beeps);
     EXPECT_TRUE(view.IsChecked(px::kStartPm));  // an hour step leaves am/pm alone
     EXPECT_EQ(view.Selection(px::kStartMonth), c.startMonth - 1);
@@ -81,26 +81,29 @@ TEST_P(ArrowStepTest, StopsAtItsBoundsWithABeep) {
 INSTANTIATE_TEST_SUITE_P(
     , ArrowStepTest,
     ::testing::Values(
-        StepCase{"startDayUpOn28February1997", px::kStartDayArrows, "28", +1, "28", 1, 2, "1997"},
-        StepCase{"startDayUpOn28February1996", px::kStartDayArrows, "28", +1, "29", 0, 2, "1996"},
-        StepCase{"startDayUpOn30April", px::kStartDayArrows, "30", +1, "30", 1, 4},
-        StepCase{"startDayUpOn30May", px::kStartDayArrows, "30", +1, "31", 0, 5},
-        StepCase{"startDayDownFrom40", px::kStartDayArrows, "40", -1, "31", 1, 2},
-        StepCase{"startDayDownFrom1", px::kStartDayArrows, "1", -1, "1", 1},
-        StepCase{"endDayUpInFebruary", px::kEndDayArrows, "30", +1, "31", 0, 2},
-        StepCase{"notANumberCountsAs0", px::kEndDayArrows, "7a", +1, "1", 0},
-        StepCase{"yearUpAt2035", px::kStartYearArrows, "2035", +1, "2035", 1},
-        StepCase{"yearDownAt1990", px::kEndYearArrows, "1990", -1, "1990", 1},
-        StepCase{"typed2040Up", px::kEndYearArrows, "2040", +1, "2035", 1},
-        StepCase{"typed2040Down", px::kStartYearArrows, "2040", -1, "2035", 1},
-        StepCase{"typed96Up", px::kStartYearArrows, "96", +1, "1990", 1},
-        StepCase{"hourUpOn12", px::kStartHourArrows, "12", +1, "12", 1},
-        StepCase{"hourDownOn1", px::kEndHourArrows, "1", -1, "1", 1},
-        StepCase{"hourUpOn11", px::kStartHourArrows, "11", +1, "12", 0},
-        StepCase{"minuteDownOn00", px::kStartMinuteArrows, "00", -1, "00", 1},
-        StepCase{"typed7BecomesTwoDigits", px::kEndMinuteArrows, "7", +1, "08", 0},
-        StepCase{"minuteTakesTheLeadingNumber", px::kStartMinuteArrows, "5x", +1, "06", 0},
-        StepCase{"minuteUpOn59", px::kEndMinuteArrows, "59", +1, "59", 1}),
+        StepCase{"startDayUpOn28February1997", px::kStartDayArrows, px::kStartDay, "28", +1, "28",
+                 1, 2, "1997"},
+        StepCase{"startDayUpOn28February1996", px::kStartDayArrows, px::kStartDay, "28", +1, "29",
+                 0, 2, "1996"},
+        StepCase{"startDayUpOn30April", px::kStartDayArrows, px::kStartDay, "30", +1, "30", 1, 4},
+        StepCase{"startDayUpOn30May", px::kStartDayArrows, px::kStartDay, "30", +1, "31", 0, 5},
+        StepCase{"startDayDownFrom40", px::kStartDayArrows, px::kStartDay, "40", -1, "31", 1, 2},
+        StepCase{"startDayDownFrom1", px::kStartDayArrows, px::kStartDay, "1", -1, "1", 1},
+        StepCase{"endDayUpInFebruary", px::kEndDayArrows, px::kEndDay, "30", +1, "31", 0, 2},
+        StepCase{"notANumberCountsAs0", px::kEndDayArrows, px::kEndDay, "7a", +1, "1", 0},
+        StepCase{"yearUpAt2035", px::kStartYearArrows, px::kStartYear, "2035", +1, "2035", 1},
+        StepCase{"yearDownAt1990", px::kEndYearArrows, px::kEndYear, "1990", -1, "1990", 1},
+        StepCase{"typed2040Up", px::kEndYearArrows, px::kEndYear, "2040", +1, "2035", 1},
+        StepCase{"typed2040Down", px::kStartYearArrows, px::kStartYear, "2040", -1, "2035", 1},
+        StepCase{"typed96Up", px::kStartYearArrows, px::kStartYear, "96", +1, "1990", 1},
+        StepCase{"hourUpOn12", px::kStartHourArrows, px::kStartHour, "12", +1, "12", 1},
+        StepCase{"hourDownOn1", px::kEndHourArrows, px::kEndHour, "1", -1, "1", 1},
+        StepCase{"hourUpOn11", px::kStartHourArrows, px::kStartHour, "11", +1, "12", 0},
+        StepCase{"minuteDownOn00", px::kStartMinuteArrows, px::kStartMinute, "00", -1, "00", 1},
+        StepCase{"typed7BecomesTwoDigits", px::kEndMinuteArrows, px::kEndMinute, "7", +1, "08", 0},
+        StepCase{"minuteTakesTheLeadingNumber", px::kStartMinuteArrows, px::kStartMinute, "5x", +1,
+                 "06", 0},
+        StepCase{"minuteUpOn59", px::kEndMinuteArrows, px::kEndMinute, "59", +1, "59", 1}),
     CaseName<StepCase>);
 
 TEST_F(EntryFormTest, AddFormStartsWithTheDefaults) {
@@ -295,6 +298,16 @@ TEST_F(EntryFormTest, MonthEndWalksWholeDaysAcrossASummerTimeChange) {
     view.Click(px::kOk);
     // 31 March 1996 is the change: 10:00 winter time is 11:00 summer time.
     EXPECT_EQ(Stored().tNextRun, At(1996, 3, 31, 11, 0, 1));
+}
+
+TEST_F(EntryFormTest, AStartTypedInTheSpringGapLandsAsFarPastIt) {
+    EnvGuard zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    form.StartAdd("/bin/true");
+    view.Choose(px::kFrequency, 4);  // Daily
+    // On 31 March 1996 the clock went from 02:00 to 03:00: 02:30 never showed.
+    SetStart(3, "31", "1996", "2", false, "30");
+    view.Click(px::kOk);
+    EXPECT_EQ(Stored().tNextRun, 828235801);  // 03:30:01 summer time, 01:30:01 UTC
 }
 
 TEST_F(EntryFormTest, StartNotBeforeEndIsRefused) {

@@ -465,6 +465,10 @@ class MainWindowTest : public QObject {
     void closingAsksOnlyAboutChanges() {
         Harness h;
         h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        // The file on disk in a form any save would rewrite (LF line ends, no
+        // header), so a save behind the user's No shows as a change.
+        const std::string onDisk = Line(kNow + 60, 'D', "/bin/first", "First") + "\n";
+        h.dir.Write("start.plx", onDisk);
         h.w().File().bChanged = true;
         h.fakeBoxes.replies = {MbResult::Cancel};
         QVERIFY(!h.w().close());
@@ -478,8 +482,7 @@ class MainWindowTest : public QObject {
         QVERIFY(h.w().Destroyed());
         QVERIFY(!h.w().acceptDrops());
         QVERIFY(!h.w().Timers().IsRunning(schedule::kCheckTimerId));
-        const std::string before = testing_support::ReadFile(h.dir / "start.plx");
-        QCOMPARE(testing_support::ReadFile(h.dir / "start.plx"), before);
+        QCOMPARE(testing_support::ReadFile(h.dir / "start.plx"), onDisk);
     }
 
     void closingUntitledWithCancelledSaveAsAsksOnceMore() {

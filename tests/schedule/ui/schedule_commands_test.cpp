@@ -184,7 +184,9 @@ TEST_F(ScheduleCommandsTest, DeleteStopsTheCheckTimerAroundItsQuestion) {
     Add(1000000200);
     display.Select(0);
     bool timerRanWhileOpen = true;
-    boxes.whileOpen = [&](const auto&) { timerRanWhileOpen = timers.running.count(102) > 0; };
+    boxes.whileOpen = [&](const auto&) {
+        timerRanWhileOpen = timers.running.count(schedule::kCheckTimerId) > 0;
+    };
     boxes.replies = {MbResult::No};
     commands.Delete();
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -194,7 +196,8 @@ TEST_F(ScheduleCommandsTest, DeleteStopsTheCheckTimerAroundItsQuestion) {
     EXPECT_EQ(boxes.shown[0].modality, MbModality::Task);
     EXPECT_EQ(boxes.shown[0].owner, &window);
     EXPECT_FALSE(timerRanWhileOpen);
-    EXPECT_EQ(timers.running.at(102), 1000u);  // running again, period read anew
+    EXPECT_EQ(timers.running.at(schedule::kCheckTimerId),
+              1000u);  // running again, period read anew
     EXPECT_EQ(runList.hSort.Count(), 2);
 }
 
