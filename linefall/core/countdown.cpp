@@ -84,7 +84,11 @@ Settings ReadSettings(const std::filesystem::path& iniFile) {
     using platform::GetProfileInt;
     using platform::GetProfileText;
     Settings s;
-    s.nTimeTotal = GetProfileInt(iniFile, "Settings", "TimeTotal", s.nTimeTotal);
+    // Read as the time switches are: a total too large for the countdown is
+    // clamped to the largest one, not wrapped round to a negative number.
+    if (platform::HasProfileKey(iniFile, "Settings", "TimeTotal"))
+        s.nTimeTotal = static_cast<int>(
+            Clamp32(ReadNumber(GetProfileText(iniFile, "Settings", "TimeTotal", "", kPathRoom))));
     s.bExitWhenDone = GetProfileInt(iniFile, "Settings", "ExitWhenDone", s.bExitWhenDone);
     s.nUpdate = GetProfileInt(iniFile, "Settings", "Update", s.nUpdate);
     s.szConnectedTo =

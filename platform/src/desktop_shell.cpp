@@ -12,11 +12,11 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -51,11 +51,12 @@ int MissingResult(const FoundFile& found) {
 }
 
 /// An executable or a script by its first bytes, whatever its permissions.
+/// Only a regular file is looked into (a FIFO would never answer).
 bool LooksLikeProgram(const std::string& path) {
-    char head[4] = {};
-    std::ifstream(path, std::ios::binary).read(head, sizeof head);
-    return (head[0] == '#' && head[1] == '!') ||
-           (head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F');
+    const auto head = ReadWholeFile(path, 4).bytes;
+    return head.starts_with("#!") || head.starts_with(
+                                         "\x7f"
+                                         "ELF");
 }
 
 int ResultForErrno(int error) {
@@ -121,58 +122,6 @@ int ResultForGError(const GError* error) {
         }
     }
     return kShellFailed;
-}
-
-/// Splits parameters by the shell's quoting rules and expands nothing. False
-/// for an unclosed quote.
-bool SplitParameters(const std::string& parameters, std::vector<std::string>& arguments) {
-    // The shell's quoting without anything else: blanks separate words;
-    // '...' is literal; "..." is literal but for \" \\ \$ \` and \newline;
-    // a backslash outside quotes takes the next character as it is (one at the
-    // very end stays). Nothing
-    // is expanded, and "#" is an ordinary character (a shell's comment would
-    // silently drop the rest of the parameters).
-    std::string word;
-    bool inWord = false;
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        const char c = parameters[i];
-        if (c == ' ' || c == '\t' || c == '\n') {
-            if (inWord) arguments.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-            continue;
-        }
-        inWord = true;
-        if (c == '\\') {
-            if (++i == parameters.size()) {
-                word += c;  // a backslash at the very end stays as it is
-                break;
-            }
-            if (parameters[i] != '\n') word += parameters[i];
-        } else if (c == '\'') {
-            const auto close = parameters.find('\'', i + 1);
-            if (close == std::string::npos) return false;
-            word.append(parameters, i + 1, close - i - 1);
-            i = close;
-        } else if (c == '"') {
-            for (++i;; ++i) {
-                if (i == parameters.size()) return false;
-                const char d = parameters[i];
-                if (d == '"') break;
-                if (d == '\\' && i + 1 < parameters.size() &&
-                    std::string_view("\"\\$`\n").find(parameters[i + 1]) !=
-                        std::string_view::npos) {
-                    if (parameters[++i] != '\n') word += parameters[i];
-                } else {
-                    word += d;
-                }
-            }
-        } else {
-            word += c;
-        }
-    }
-    if (inWord) arguments.push_back(std::move(word));
-    return true;
 }
 
 /// Waits for a started program in the background so that it leaves no zombie.
@@ -281,18 +230,38 @@ int OpenDocument(const std::string& path, const std::string& directory) {
     return kShellSuccess;
 }
 
+/// How long the print service may stay silent before a print fails. libcups
+/// alone waits a minute, on the program's one thread, for a service that
+/// accepts the connection but never answers.
+constexpr int kPrintServiceWaitMs = 4000;
+
+struct HttpClose {
+    void operator()(http_t* http) const { httpClose(http); }
+};
+using Connection = std::unique_ptr<http_t, HttpClose>;
+
+/// A connection to the print service (CUPS_SERVER or the default) whose every
+/// wait, the connect included, gives up after kPrintServiceWaitMs.
+Connection ConnectPrintService() {
+    Connection http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 kPrintServiceWaitMs, nullptr));
+    if (http)
+        httpSetTimeout(
+            http.get(), kPrintServiceWaitMs / 1000.0, [](http_t*, void*) { return 0; }, nullptr);
+    return http;
+}
+
 /// The format in which `dest` takes a document of `type`: the type itself
 /// when the queue lists it, else a listed type it derives from (C source goes
 /// as text/plain). Empty when the queue lists none: the service would take
 /// the job as raw bytes and print nothing useful.
-std::string PrintFormat(cups_dest_t* dest, const std::string& type, int& result) {
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+std::string PrintFormat(http_t* http, cups_dest_t* dest, const std::string& type, int& result) {
+    cups_dinfo_t* info = cupsCopyDestInfo(http, dest);
     if (!info) {
         result = kShellFailed;
         return {};
     }
-    ipp_attribute_t* formats =
-        cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format");
+    ipp_attribute_t* formats = cupsFindDestSupported(http, dest, info, "document-format");
     const std::unique_ptr<char, GFree> mime(g_content_type_get_mime_type(type.c_str()));
     std::string format;
     for (int i = 0; formats && i < ippGetCount(formats); ++i) {
@@ -314,13 +283,15 @@ int PrintDocument(const std::string& path) {
     int result = kShellFailed;
     const auto type = ContentType(path, result);
     if (type.empty()) return result;
+    const auto http = ConnectPrintService();
+    if (!http) return kShellFailed;
     // Looked up first: printing to a queue that is not there fails without a
     // useful reason.
     const std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)> dest(
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr),
+        cupsGetNamedDest(http.get(), nullptr, nullptr),
         [](cups_dest_t* d) { cupsFreeDests(1, d); });
     if (!dest) return kShellFailed;
-    const auto format = PrintFormat(dest.get(), type, result);
+    const auto format = PrintFormat(http.get(), dest.get(), type, result);
     if (format.empty()) return result;
     cups_option_t* options = nullptr;
     int count = 0;
@@ -329,7 +300,7 @@ int PrintDocument(const std::string& path) {
     count = cupsAddOption("document-format", format.c_str(), count, &options);
     const auto title = std::filesystem::path(path).filename().string();
     const int job =
-        cupsPrintFile2(CUPS_HTTP_DEFAULT, dest->name, path.c_str(), title.c_str(), count, options);
+        cupsPrintFile2(http.get(), dest->name, path.c_str(), title.c_str(), count, options);
     cupsFreeOptions(count, options);
     if (job > 0) return kShellSuccess;
     return cupsLastError() == IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED ? kShellNoAssociation
@@ -337,6 +308,56 @@ int PrintDocument(const std::string& path) {
 }
 
 }  // namespace
+
+bool SplitParameters(const std::string& parameters, std::vector<std::string>& arguments) {
+    // The shell's quoting without anything else: blanks separate words;
+    // '...' is literal; "..." is literal but for \" \\ \$ \` and \newline;
+    // a backslash outside quotes takes the next character as it is (one at the
+    // very end stays). Nothing
+    // is expanded, and "#" is an ordinary character (a shell's comment would
+    // silently drop the rest of the parameters).
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const char c = parameters[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) arguments.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\\') {
+            if (++i == parameters.size()) {
+                word += c;  // a backslash at the very end stays as it is
+                break;
+            }
+            if (parameters[i] != '\n') word += parameters[i];
+        } else if (c == '\'') {
+            const auto close = parameters.find('\'', i + 1);
+            if (close == std::string::npos) return false;
+            word.append(parameters, i + 1, close - i - 1);
+            i = close;
+        } else if (c == '"') {
+            for (++i;; ++i) {
+                if (i == parameters.size()) return false;
+                const char d = parameters[i];
+                if (d == '"') break;
+                if (d == '\\' && i + 1 < parameters.size() &&
+                    std::string_view("\"\\$`\n").find(parameters[i + 1]) !=
+                        std::string_view::npos) {
+                    if (parameters[++i] != '\n') word += parameters[i];
+                } else {
+                    word += d;
+                }
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (inWord) arguments.push_back(std::move(word));
+    return true;
+}
 
 int DesktopShell::Execute(WindowHandle /*owner*/, ShellVerb verb, const std::string& file,
                           const std::string& parameters, const std::string& directory,

@@ -54,7 +54,8 @@ std::string FindOnPath(std::string_view name, std::string_view directory) {
 
 FoundFile FindFile(std::string_view name, std::string_view directory) {
     if (name.empty()) return {};
-    if (name.find('/') == std::string_view::npos) {
+    if (name.size() >= kLongestPath) return {FileKind::Missing, InFolder(directory, name)};
+    if (name.find('/') == std::string_view::npos && name.size() <= NAME_MAX) {
         if (auto program = FindOnPath(name, directory); !program.empty())
             return {FileKind::Program, std::move(program)};
     }

@@ -1,15 +1,13 @@
 #include "platform/profile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <fstream>
+#include <cstdint>
 #include <optional>
-#include <sstream>
 #include <system_error>
 #include <vector>
+
+#include "platform/file_io.h"
 
 namespace platform {
 namespace {
@@ -28,14 +26,30 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-/// The file split at '\n'; each line keeps any '\r' it had.
-std::vector<std::string> ReadLines(const std::filesystem::path& file, bool& exists) {
+/// A settings file as lines, without their line ends; CR LF, LF and CR each
+/// end a line. `eol` gives the first line end found ("\n" when none).
+struct ProfileLines {
+    ReadStatus status = ReadStatus::Missing;
     std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    exists = static_cast<bool>(in);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
+    std::string eol = "\n";
+};
+
+ProfileLines ReadLines(const std::filesystem::path& file) {
+    ProfileLines read;
+    auto content = ReadWholeFile(file);
+    read.status = content.status;
+    std::string_view bytes = content.bytes;
+    bool eolSeen = false;
+    while (!bytes.empty()) {
+        const auto end = bytes.find_first_of("\r\n");
+        read.lines.emplace_back(bytes.substr(0, end));
+        if (end == std::string_view::npos) break;
+        const std::size_t endLength = bytes.substr(end, 2) == "\r\n" ? 2 : 1;
+        if (!eolSeen) read.eol = std::string(bytes.substr(end, endLength));
+        eolSeen = true;
+        bytes.remove_prefix(end + endLength);
+    }
+    return read;
 }
 
 /// The section name of a "[Name]" line, if it is one.
@@ -58,9 +72,8 @@ bool SplitKey(std::string_view line, std::string_view& key, std::string_view& va
 
 std::optional<std::string> Lookup(const std::filesystem::path& file, std::string_view section,
                                   std::string_view key) {
-    bool exists = false;
     bool inSection = false;
-    for (const auto& line : ReadLines(file, exists)) {
+    for (const auto& line : ReadLines(file).lines) {
         if (auto name = SectionName(line)) {
             inSection = SameName(*name, section);
             continue;
@@ -82,20 +95,16 @@ int GetProfileInt(const std::filesystem::path& file, std::string_view section, s
                   int defaultValue) {
     auto value = Lookup(file, section, key);
     if (!value) return defaultValue;
-    std::string_view text = *value;
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    long long number = 0;
-    for (char c : text) {
+    // A sign is not a digit: "-1" and "+5" give 0.
+    std::uint64_t number = 0;
+    for (char c : *value) {
         if (c < '0' || c > '9') break;
-        number = std::min<long long>(number * 10 + (c - '0'), 0xFFFFFFFFLL);
+        number = std::min<std::uint64_t>(number * 10 + static_cast<std::uint64_t>(c - '0'),
+                                         0xFFFFFFFFULL);
     }
-    if (negative) number = -number;
-    // Wraps to 32 bits, as the value is handed on as a 32-bit word.
-    return static_cast<int>(static_cast<std::uint32_t>(static_cast<unsigned long long>(number)));
+    // The value is handed on as a 32-bit word: 4294967295 comes back as -1,
+    // which a caller that reads it unsigned takes as the largest value.
+    return static_cast<int>(static_cast<std::uint32_t>(number));
 }
 
 std::string GetProfileText(const std::filesystem::path& file, std::string_view section,
@@ -115,11 +124,12 @@ bool HasProfileKey(const std::filesystem::path& file, std::string_view section,
 
 bool WriteProfileText(const std::filesystem::path& file, std::string_view section,
                       std::string_view key, std::string_view value) {
-    bool exists = false;
-    auto lines = ReadLines(file, exists);
-    const bool crlf = !lines.empty() && !lines.front().empty() && lines.front().back() == '\r';
-    const std::string eol = crlf ? "\r" : "";
-    const std::string newLine = std::string(key) + "=" + std::string(value) + eol;
+    auto read = ReadLines(file);
+    // A file that is there but could not be read is never replaced: its other
+    // keys would be lost.
+    if (read.status != ReadStatus::Ok && read.status != ReadStatus::Missing) return false;
+    auto& lines = read.lines;
+    const std::string newLine = std::string(key) + "=" + std::string(value);
 
     bool inSection = false;
     bool sectionSeen = false;
@@ -148,7 +158,7 @@ bool WriteProfileText(const std::filesystem::path& file, std::string_view sectio
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*insertAt), newLine);
         } else {
             std::string header = "[";
-            header.append(section).append("]").append(eol);
+            header.append(section).append("]");
             lines.push_back(std::move(header));
             lines.push_back(newLine);
         }
@@ -156,22 +166,9 @@ bool WriteProfileText(const std::filesystem::path& file, std::string_view sectio
 
     std::error_code error;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-    const auto temporary = file.string() + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const auto& line : lines) out << line << '\n';
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    std::string bytes;
+    for (const auto& line : lines) bytes.append(line).append(read.eol);
+    return WriteWholeFile(file, bytes);
 }
 
 }  // namespace platform

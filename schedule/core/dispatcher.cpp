@@ -44,8 +44,10 @@ Dispatcher::Dispatcher(RunList& runList, Launcher& launcher, const platform::Clo
 
 void Dispatcher::FireDueEntries(platform::WindowHandle mainWindow) {
     if (m_launching) return;  // row 0 is still the entry being launched
-    const std::int64_t now = m_clock.Now();
-    while (m_runList.CurrentEntry().tNextRun <= now) {
+    const std::int32_t now = ScheduleTime(m_clock.Now());
+    // An empty list stands for nothing due; its time (2147483647) is one the
+    // clock does reach.
+    while (!m_runList.hSort.Empty() && m_runList.CurrentEntry().tNextRun <= now) {
         const char chPrint = m_runList.CurrentEntry().chPrint;
         LaunchOutcome outcome;
         {

@@ -1,5 +1,6 @@
 #include "schedule/core/entry.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace schedule {
@@ -145,6 +146,12 @@ void DefaultWorkingDirectory(std::string_view command, std::string& directory) {
     std::string result(command.substr(0, separator + 1));
     if (result.size() != 3 && result != "/") result.pop_back();
     directory = result;
+}
+
+std::int32_t ScheduleTime(std::int64_t now) {
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(now > kHighest ? kLowest : std::max(now, kLowest));
 }
 
 }  // namespace schedule

@@ -32,6 +32,16 @@ struct TimedEntry {
     friend bool operator==(const TimedEntry&, const TimedEntry&) = default;
 };
 
+/// The clock reading as the scheduler compares it with entry times, which are
+/// signed 32-bit. A reading past 2147483647 (2038-01-19 03:14:07 UTC) lies
+/// beyond every time an entry can hold; it is taken as the smallest 32-bit
+/// time instead, before every entry, as a 32-bit clock reads once it has
+/// wrapped. So with the clock past the limit nothing comes due and a file
+/// loaded keeps every entry as it stands (no Once entry is dropped, no end is
+/// passed, no time moved): nothing runs and nothing is lost until the clock is
+/// back in range. At 2147483647 itself an entry due then is due as usual.
+std::int32_t ScheduleTime(std::int64_t now);
+
 /// Full: "%lu %lu %c %u %s \x12%s p%c d%s", the form of the run list and of
 /// files with a version header. Short: "%lu %lu %c %u %s", older files.
 enum class LineForm { Full, Short };

@@ -41,10 +41,12 @@ std::size_t MarkedProgramEnd(std::string_view text) {
 }
 
 /// The end of the first text before a blank or tab that names a program, or
-/// npos.
+/// npos. No text longer than a file's name can be is looked up, so a command
+/// of many thousand words costs no more than one of a few.
 std::size_t ProgramPrefixEnd(std::string_view text, std::string_view directory,
                              const platform::FileLookup& files) {
-    for (std::size_t at = 1; at < text.size(); ++at) {
+    const std::size_t longest = std::min(text.size(), platform::kLongestPath);
+    for (std::size_t at = 1; at < longest; ++at) {
         if (!IsBlankOrTab(text[at]) || IsBlankOrTab(text[at - 1])) continue;
         if (files.Kind(text.substr(0, at), directory) == platform::FileKind::Program) return at;
     }

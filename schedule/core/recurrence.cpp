@@ -101,7 +101,7 @@ void RebookAfterRun(RunList& runList) {
 
 void BookLoadedEntry(RunList& runList, TimedEntry entry, std::int64_t loadTime,
                      const platform::Clock& clock) {
-    if (entry.chFrequency == 'O' && clock.Now() > entry.tNextRun) return;
+    if (entry.chFrequency == 'O' && ScheduleTime(clock.Now()) > entry.tNextRun) return;
     if (loadTime > entry.tEnd) return;
     std::int64_t t = entry.tNextRun;
     if (t < loadTime && IsRecurring(entry.chFrequency)) {

@@ -12,12 +12,28 @@ RunList::RunList(DisplayList& display, const DateTimeText& text, platform::Messa
     m_current.tEnd = 0;
 }
 
+namespace {
+
+/// The most of a description the list shows. A description as long as the
+/// dialog takes is shown whole; a longer one (a derived description is the
+/// whole command) is cut, at a character's start, so the list's layout never
+/// costs more than a line's worth. The entry itself keeps every byte.
+std::string_view ShownDescription(std::string_view description) {
+    if (description.size() <= kMaxFieldBytes) return description;
+    std::size_t end = kMaxFieldBytes;
+    while (end > 0 && (static_cast<unsigned char>(description[end]) & 0xC0) == 0x80) --end;
+    return description.substr(0, end);
+}
+
+}  // namespace
+
 std::string RunList::DisplayLine(const TimedEntry& entry) const {
     DayAndMinuteTexts texts;
     return DisplayLine(entry, texts);
 }
 
 std::string RunList::DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& texts) const {
+    const std::string_view shown = ShownDescription(entry.szDescription);
     platform::LocalFields local;
     std::string line;
     if (platform::ToLocal(entry.tNextRun, local)) {
@@ -32,7 +48,7 @@ std::string RunList::DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& tex
             texts.hour = local.hour;
             texts.minute = local.minute;
         }
-        line.reserve(texts.date.size() + texts.time.size() + entry.szDescription.size() + 5);
+        line.reserve(texts.date.size() + texts.time.size() + shown.size() + 5);
         line += texts.date;
         line += " at ";
         line += texts.time;
@@ -40,7 +56,7 @@ std::string RunList::DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& tex
         line = " at ";
     }
     line += ' ';
-    line += entry.szDescription;
+    line += shown;
     return line;
 }
 

@@ -37,12 +37,17 @@ class ScheduleFile {
     /// Reads the file `name` (already put into szFileName by the caller) into
     /// hSort: entries over are dropped, past times brought forward. The
     /// caller then calls RebuildDisplayList and LoadHeadEntry. False, after
-    /// "|name| not found.", when the file cannot be opened; the lists and the
-    /// title are then as they were. bChanged is cleared either way.
+    /// "|name| not found.", when the file cannot be opened or is not a
+    /// regular file; the lists and the title are then as they were. bChanged
+    /// is cleared either way. Bytes after the last line end are not loaded
+    /// (a line cut off is never run); when there are any, a warning box says
+    /// so once the lists are whole again.
     bool LoadScheduleFile(const std::string& name);
 
-    /// Writes hSort to szFileName. False, after "Cannot write to <name>.",
-    /// when the file cannot be written; the old file is then left whole.
+    /// Writes hSort to szFileName through platform::WriteWholeFile (links
+    /// followed, owner and rights kept). False, after "Cannot write to
+    /// <name>.", when the file cannot be written; the old file is then left
+    /// whole.
     bool SaveScheduleFile(platform::WindowHandle owner);
 
     /// Sets the title "Schedule - [<szFileName>]".
@@ -53,6 +58,8 @@ class ScheduleFile {
     std::string szVersion;
 
   private:
+    void ReportCutOffLine(const std::string& name);
+
     RunList& m_runList;
     const platform::Clock& m_clock;
     platform::MessageBoxes& m_boxes;

@@ -4,6 +4,7 @@
 #include "linefall/core/countdown.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
 #include <map>
@@ -221,6 +222,27 @@ TEST(ReadSettings, DefaultsAndValues) {
     EXPECT_EQ(s.szDisconnect, std::string(39, 'x'));
     EXPECT_EQ(s.szConnectionTypes, "tun");
     EXPECT_EQ(linefall::LogFileName(s, ini), dir / "logs/lf.log");
+}
+
+TEST(ReadSettings, TotalsAsTheFileMeansThem) {
+    TempFolder dir;
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int total;
+    } rows[] = {
+        {"cr-only", "[Settings]\rTimeTotal=600\rUpdate=5\r", 600},
+        {"lf", "[Settings]\nTimeTotal=600\n", 600},
+        {"too-large", "[Settings]\nTimeTotal=99999999999\n", 2147483647},
+        {"negative", "[Settings]\nTimeTotal=-60\n", -60},
+    };
+    for (const auto& row : rows) {
+        const Settings s = linefall::ReadSettings(dir.Write(row.name, row.bytes));
+        EXPECT_EQ(s.nTimeTotal, row.total) << row.name;
+    }
+    EXPECT_EQ(linefall::ReadSettings(dir.Write("cr", "[Settings]\rUpdate=5\r")).nUpdate, 5);
+    ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    EXPECT_EQ(linefall::ReadSettings(dir / "fifo.ini").nUpdate, 1) << "a FIFO gives the defaults";
 }
 
 TEST(FormatTimeLeft, PartsCarryTheSign) {

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/temp_folder.h"
@@ -14,15 +15,16 @@ using testing_support::TempFolder;
 TEST(ProfileInt, ReadsLeadingNumberOrDefault) {
     TempFolder dir;
     const auto file = dir.Write("A.INI",
-                                "[Main]\nTime=250\nWord=abc\nMixed=12x\nNeg=-5\nEmpty=\n"
-                                "[Other]\nTime=7\n");
+                                "[Main]\nTime=250\nWord=abc\nMixed=12x\nNeg=-5\nPlus=+50\nEmpty=\n"
+                                "Huge=99999999999\n[Other]\nTime=7\n");
     struct Row {
         const char* section;
         const char* key;
         int expected;
-    } rows[] = {{"Main", "Time", 250}, {"MAIN", "time", 250},    {"Main", "Word", 0},
-                {"Main", "Mixed", 12}, {"Main", "Neg", -5},      {"Main", "Empty", 0},
-                {"Other", "Time", 7},  {"Main", "Missing", 100}, {"Nowhere", "Time", 100}};
+    } rows[] = {{"Main", "Time", 250},    {"MAIN", "time", 250},   {"Main", "Word", 0},
+                {"Main", "Mixed", 12},    {"Main", "Neg", 0},      {"Main", "Plus", 0},
+                {"Main", "Empty", 0},     {"Main", "Huge", -1},    {"Other", "Time", 7},
+                {"Main", "Missing", 100}, {"Nowhere", "Time", 100}};
     for (const auto& row : rows)
         EXPECT_EQ(GetProfileInt(file, row.section, row.key, 100), row.expected)
             << row.section << "/" << row.key;
@@ -61,4 +63,39 @@ TEST(ProfileWrite, FailsInUnwritableFolder) {
     std::filesystem::permissions(
         dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_FALSE(WriteProfileText(dir / "A.INI", "s", "k", "v"));
+}
+
+TEST(Profile, LineEndsOfEveryKindReadAndWriteTheSame) {
+    TempFolder dir;
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        const std::string e = eol;
+        const auto file = dir.Write(
+            "L.INI", "[Settings]" + e + "TimeTotal=600" + e + "[Strings]" + e + "A=b" + e);
+        EXPECT_EQ(GetProfileInt(file, "Settings", "TimeTotal", 0), 600) << "end " << e.size();
+        EXPECT_EQ(GetProfileText(file, "Strings", "A", "", 10), "b");
+        ASSERT_TRUE(WriteProfileText(file, "Settings", "Update", "5"));
+        EXPECT_EQ(ReadFile(file), "[Settings]" + e + "TimeTotal=600" + e + "Update=5" + e +
+                                      "[Strings]" + e + "A=b" + e)
+            << "the file keeps its own line ends";
+    }
+}
+
+// A settings file that is there but cannot be read keeps every key it holds:
+// it is never replaced by one holding the written key alone.
+TEST(ProfileWrite, LeavesAFileItCannotReadAlone) {
+    TempFolder dir;
+    if (geteuid() == 0) {
+        const auto fifo = dir / "FIFO.INI";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        EXPECT_EQ(GetProfileInt(fifo, "s", "k", 7), 7) << "a FIFO reads as a missing file";
+        EXPECT_FALSE(WriteProfileText(fifo, "s", "k", "v"));
+        EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+        return;
+    }
+    const auto file = dir.Write("LOCKED.INI", "[SCHEDULE]\nTime=50\n[Other]\nX=1\n");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+    EXPECT_FALSE(WriteProfileText(file, "SCHEDULE", "HideIcon", "1"));
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_write);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_EQ(ReadFile(file), "[SCHEDULE]\nTime=50\n[Other]\nX=1\n");
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -243,4 +245,30 @@ TEST_F(Printing, ServiceThatIsDownFailsAndNeverSucceeds) {
     ASSERT_TRUE(queue->Start()) << queue->Reason();
     EXPECT_GT(shell.Execute(nullptr, ShellVerb::Print, P("docs/letter.txt"), "", "", kNormal), 32);
     EXPECT_NE(queue->WaitForJob("letter.txt").find("letter.txt"), std::string::npos);
+}
+
+// A print service that takes the connection but never answers: the print
+// fails as for a service that is down, within seconds rather than after
+// libcups's minute on the program's only thread. A test program of its own:
+// libcups keeps the service it first talked to.
+TEST(SilentPrintService, PrintFailsWithinSeconds) {
+    TempFolder dir;
+    const auto socketPath = dir / "cups.sock";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    EnvGuard server("CUPS_SERVER", socketPath.string());
+    const auto document = dir.Write("letter.txt", "Dear reader,\n");
+
+    DesktopShell shell;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(shell.Execute(nullptr, ShellVerb::Print, document.string(), "", "", kNormal), 32);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(30))
+        << "waited " << std::chrono::duration_cast<std::chrono::seconds>(waited).count() << " s";
+    ::close(listener);
 }

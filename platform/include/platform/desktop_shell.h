@@ -9,13 +9,26 @@
 // application from the desktop's file associations (GIO); parameters are not
 // passed to it.
 // Print: the document goes to the default queue of the print service (CUPS).
+// A service that stays silent for a few seconds (one that accepts connections
+// but never answers) fails the print as one that is down does.
 //
 // The show command is not passed on: a Linux desktop gives a starting program
 // no window state to follow.
 
+#include <string>
+#include <vector>
+
 #include "platform/shell.h"
 
 namespace platform {
+
+/// Splits a program's parameters into its arguments by the shell's quoting
+/// rules, expanding nothing: blanks, tabs and line ends separate words; '...'
+/// is literal; "..." is literal but for \" \\ \$ \` and a backslash before a
+/// line end; a backslash outside quotes takes the next character as it is
+/// (one at the very end stays). Appends the words to `arguments`; false for a
+/// quote that is not closed.
+bool SplitParameters(const std::string& parameters, std::vector<std::string>& arguments);
 
 class DesktopShell final : public Shell {
   public:

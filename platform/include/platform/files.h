@@ -5,10 +5,16 @@
 // working directory. No expansion of any kind ("~", "$HOME", "*" stay as
 // they are). Only looks; opens nothing.
 
+#include <climits>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+/// The longest name of a file the system takes, in bytes (PATH_MAX, its
+/// terminating zero included): no file has a longer one.
+inline constexpr std::size_t kLongestPath = PATH_MAX;
 
 enum class FileKind {
     Missing,   ///< nothing by that name (or the name is empty)
@@ -27,7 +33,9 @@ struct FoundFile {
 /// Finds `name` as the shell would, relative names from `directory` (the
 /// current folder when empty). Bare names look for a program on PATH first
 /// (an empty element of PATH meaning `directory`, where the program would
-/// start), then for any file in `directory`.
+/// start), then for any file in `directory`. A name too long to be a file's
+/// (kLongestPath or more, or a bare name longer than a file name can be) is
+/// Missing without a look at the disk.
 FoundFile FindFile(std::string_view name, std::string_view directory);
 
 /// The question the launcher asks while splitting a command line, behind an

@@ -1,8 +1,10 @@
 #pragma once
 // INI-style settings files, read and written the way both programs expect of
 // their settings: "[Section]" lines, then "Key=Value" lines. Section and key
-// names match without regard to case. Every call opens, reads (and writes) and
-// closes the file, so a change made by another program shows at the next call.
+// names match without regard to case; CR LF, LF and CR alone all end a line.
+// Every call opens, reads (and writes) and closes the file, so a change made by
+// another program shows at the next call. A name that is not a regular file
+// (a FIFO, a device, a folder) reads as a missing file.
 
 #include <cstddef>
 #include <filesystem>
@@ -12,8 +14,10 @@
 namespace platform {
 
 /// Reads an integer. A missing file, section or key gives `defaultValue`;
-/// otherwise an optional sign and the leading digits are taken, and reading
-/// stops at the first other character, so "abc" gives 0 and "12x" gives 12.
+/// otherwise the leading digits are taken, and reading stops at the first
+/// other character, so "abc" gives 0, "12x" gives 12 and a value that begins
+/// with a sign ("-1", "+5") gives 0. Digits past 4294967295 stop there; the
+/// 32-bit word comes back as an int (4294967295 as -1).
 int GetProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   int defaultValue);
 
@@ -31,9 +35,11 @@ bool HasProfileKey(const std::filesystem::path& file, std::string_view section,
 
 /// Writes a value. The file, its folder and the section are created when they
 /// are missing; an existing key's line is replaced, a new key is added at the
-/// end of its section; every other line of the file stays as it was. Writes a
-/// temporary file and renames it over the old one, so a failed write leaves the
-/// old file whole. False when the file cannot be written.
+/// end of its section; every other line of the file stays as it was, and the
+/// file keeps the line ends it had. Written through WriteWholeFile, so a
+/// failed write leaves the old file whole. False when the file cannot be
+/// written, and also when it exists but cannot be read (nothing is written
+/// then, so no other key is lost).
 bool WriteProfileText(const std::filesystem::path& file, std::string_view section,
                       std::string_view key, std::string_view value);
 

@@ -41,6 +41,34 @@ TEST_F(DispatcherTest, NothingDueNothingFires) {
     EXPECT_EQ(runList.hSort.Count(), 1);
 }
 
+// The clock reaches 2147483647, the time that stands for nothing due, and
+// goes past it: an empty list never fires; entries due at the last second run
+// as usual; past it nothing comes due (the clock is taken as before every
+// entry), so the entries that exist wait and none is lost.
+TEST_F(DispatcherTest, ClockAtAndPastTheLastTime) {
+    runList.LoadHeadEntry();
+    for (std::int64_t now : {std::int64_t{platform::kTimeMax}, std::int64_t{platform::kTimeMax} + 1,
+                             std::int64_t{1} << 32, (std::int64_t{1} << 32) + 5}) {
+        clock.Set(now);
+        Tick();
+    }
+    EXPECT_TRUE(shell.calls.empty()) << "an empty list fired";
+
+    Add(platform::kTimeMax - 60, 'D', "/bin/daily");
+    Add(platform::kTimeMax, 'O', "/bin/last");
+    clock.Set(std::int64_t{platform::kTimeMax} + 1);
+    Tick();
+    EXPECT_TRUE(shell.calls.empty());
+    EXPECT_EQ(runList.hSort.Count(), 2);
+
+    clock.Set(platform::kTimeMax);
+    Tick();
+    EXPECT_EQ(shell.Files(), (std::vector<std::string>{"/bin/daily", "/bin/last"}));
+    EXPECT_EQ(runList.hSort.Count(), 0) << "no next day to book the daily entry for";
+    Tick();
+    EXPECT_EQ(shell.calls.size(), 2u);
+}
+
 TEST_F(DispatcherTest, DueEntriesFireInOrderAndAreBookedAgain) {
     Add(1000000000, 'D', "/bin/daily");
     Add(1000000000, 'O', "/bin/once");  // the same second: ordered by the rest of the line

@@ -1,6 +1,7 @@
 #include "schedule/core/launcher.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -174,6 +175,27 @@ TEST_F(SplitRunLine, RelativeNamesAreLookedUpFromTheWorkingDirectory) {
     ASSERT_EQ(shell.calls.size(), 1u);
     EXPECT_EQ(shell.calls[0].file, "./backup.sh");
     EXPECT_EQ(shell.calls[0].parameters, "--all");
+}
+
+// A command of 100,000 words: no prefix longer than a file's name can be is
+// looked up, so the split asks about a few thousand short names at most, not
+// about every prefix of the whole command.
+TEST_F(SplitRunLine, ManyWordsAreNotLookedUpOneByOne) {
+    class CountingFiles final : public platform::FileLookup {
+      public:
+        FileKind Kind(std::string_view name, std::string_view) const override {
+            ++calls;
+            if (name.size() >= platform::kLongestPath) ++tooLong;
+            return FileKind::Missing;
+        }
+        mutable std::size_t calls = 0, tooLong = 0;
+    } counting;
+    Launcher wordy{shell, boxes, cursors, counting};
+    std::string command = "tool";
+    for (int i = 0; i < 100000; ++i) command += " w";
+    EXPECT_EQ(wordy.SplitRunLine(command).program, command);
+    EXPECT_LT(counting.calls, platform::kLongestPath);
+    EXPECT_EQ(counting.tooLong, 1u) << "only the whole command, once";
 }
 
 TEST(ProgramExtension, IsEverythingAfterTheFirstDot) {
@@ -392,6 +414,7 @@ class RealLaunch : public ::testing::Test {
         for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
         dir.Write("data.bin", bytes);
         dir.Write("docs/my letter.txt", "Dear reader,\n");
+        mkfifo((dir / "fifo").c_str(), 0600);
     }
     std::string P(const std::string& name) const { return (dir / name).string(); }
     std::string Canonical(const std::string& name) const { return fs::canonical(dir / name); }
@@ -499,6 +522,10 @@ TEST_F(RealLaunch, EachFailureHasItsMessage) {
          "Error printing " + recorder + ". You cannot print an executable file."},
         {"unclosed quote in the parameters", recorder + " \"open", "", '0', 32,
          "Error Launching Program"},
+        {"a FIFO, never opened", P("fifo"), "", '0', 31,
+         P("fifo") +
+             " is not an executable file and no application is associated with this file type, "
+             "create an association by using File Manager."},
     };
     const auto record = dir / "record";
     for (const auto& row : rows) {

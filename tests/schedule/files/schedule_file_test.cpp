@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -105,23 +108,60 @@ TEST_F(ScheduleFileTest, LineEndsOfEveryKind) {
         "Version=4.0\n" + a + "\n" + b + "\n",
         "Version=4.0\r" + a + "\r" + b + "\r",
         "Version=4.0\r\n\r\n" + a + "\n\n\n" + b + "\r\n\r\n",
-        "Version=4.0\r\n" + a + "\r\n" + b,  // the last line without its end is kept
     };
     for (const auto& bytes : variants) {
         ASSERT_TRUE(Load("ends.plx", bytes));
         ASSERT_EQ(Entries().size(), 2u) << bytes;
         EXPECT_EQ(Entries()[1].szDescription, "B");
     }
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(ScheduleFileTest, FilesWithoutAnyLineEnd) {
-    ASSERT_TRUE(Load("empty.plx", ""));
-    EXPECT_EQ(runList.hSort.Count(), 0);
-    ASSERT_TRUE(Load("header.plx", "Version=4.0"));
-    EXPECT_EQ(runList.hSort.Count(), 0);
-    ASSERT_TRUE(Load("one.plx", "1000000060 2082758399 D 1 /bin/true"));
-    ASSERT_EQ(Entries().size(), 1u);
-    EXPECT_EQ(Entries()[0].szCommand, "/bin/true");
+// A file cut off in the middle of its last line (an interrupted copy, a full
+// disk) must not run what is left of that line: "rm -rf /data/victim/cache"
+// cut after "victim" would remove the whole folder.
+TEST_F(ScheduleFileTest, LineWithoutItsEndIsNeverLoaded) {
+    const std::string kept = "1000000060 2082758399 D 1 /bin/kept " + kMark + " p0 dKept";
+    const std::string cut = "1000000120 2082758399 D 1 rm -rf /data/victim";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::size_t entries;
+        bool warned;
+    } rows[] = {
+        {"cut.plx", "Version=4.0\r\n" + kept + "\r\n" + cut, 1, true},
+        {"cut-short.plx", "1000000060 2082758399 D 1 /bin/kept\n" + cut, 1, true},
+        {"only-line.plx", cut, 0, true},
+        {"header-alone.plx", "Version=4.0", 0, false},
+        {"empty.plx", "", 0, false},
+    };
+    for (const auto& row : rows) {
+        boxes.shown.clear();
+        runList.AddEntry(Entry(1000000030));  // the schedule from before
+        runList.LoadHeadEntry();
+        std::vector<std::string> seenWhileOpen;
+        boxes.whileOpen = [&](const platform::MessageBoxRequest&) {
+            // Ticks may fire while the box is open: the lists are whole then.
+            seenWhileOpen = SortLines();
+            EXPECT_EQ(display.Count(), runList.hSort.Count());
+            EXPECT_EQ(runList.CurrentEntry().tNextRun,
+                      runList.hSort.Count() ? Stored().tNextRun : platform::kTimeMax);
+        };
+        const auto name = (dir / row.name).string();
+        ASSERT_TRUE(Load(row.name, row.bytes)) << row.name;
+        EXPECT_EQ(Entries().size(), row.entries) << row.name;
+        for (const auto& entry : Entries()) EXPECT_EQ(entry.szCommand, "/bin/kept") << row.name;
+        if (!row.warned) {
+            EXPECT_TRUE(boxes.shown.empty()) << row.name;
+            continue;
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u) << row.name;
+        EXPECT_EQ(boxes.shown[0].text,
+                  "The last line of |" + name + "| has no line end and was not loaded.");
+        EXPECT_EQ(boxes.shown[0].caption, "Warning");
+        EXPECT_EQ(boxes.shown[0].modality, platform::MbModality::Task);
+        EXPECT_EQ(seenWhileOpen, SortLines());
+    }
 }
 
 TEST_F(ScheduleFileTest, PastEntriesAreBookedOnLoad) {
@@ -141,6 +181,20 @@ TEST_F(ScheduleFileTest, PastEntriesAreBookedOnLoad) {
     EXPECT_FALSE(file.bChanged);
 }
 
+// Past 2038-01-19 03:14:07 UTC no entry time can lie ahead of the clock:
+// loading then keeps every entry as it stands instead of dropping them all.
+TEST_F(ScheduleFileTest, ClockPastTheLastTimeKeepsEveryEntry) {
+    clock.Set(std::int64_t{platform::kTimeMax} + 3600);
+    const std::string bytes =
+        "Version=4.0\r\n"
+        "999999000 2082758399 O 1 /bin/once " +
+        kMark + " p0 d\r\n999999000 999999999 D 1 /bin/over " + kMark + " p0 d\r\n";
+    ASSERT_TRUE(Load("late.plx", bytes));
+    ASSERT_EQ(Entries().size(), 2u);
+    EXPECT_EQ(Entries()[0].tNextRun, 999999000);
+    EXPECT_EQ(Entries()[1].tNextRun, 999999000);
+}
+
 TEST_F(ScheduleFileTest, MissingFileKeepsTheSchedule) {
     runList.AddEntry(Entry(1000000060));
     file.bChanged = true;
@@ -155,6 +209,42 @@ TEST_F(ScheduleFileTest, MissingFileKeepsTheSchedule) {
     EXPECT_FALSE(file.bChanged);
     EXPECT_TRUE(title.titles.empty());
     EXPECT_FALSE(file.LoadScheduleFile(dir.Path().string())) << "a folder is no schedule";
+}
+
+// A FIFO would block the open for ever, /dev/zero would be read until memory
+// runs out: neither is a schedule file.
+TEST_F(ScheduleFileTest, NamesThatAreNoFilesAreNotFound) {
+    runList.AddEntry(Entry(1000000060));
+    ASSERT_EQ(mkfifo((dir / "fifo.plx").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.plx");
+    for (const char* name : {"fifo.plx", "zero.plx"}) {
+        boxes.shown.clear();
+        const auto path = (dir / name).string();
+        EXPECT_FALSE(file.LoadScheduleFile(path)) << name;
+        ASSERT_EQ(boxes.shown.size(), 1u) << name;
+        EXPECT_EQ(boxes.shown[0].text, "|" + path + "| not found.");
+        EXPECT_EQ(runList.hSort.Count(), 1) << "the schedule shown is kept";
+    }
+}
+
+// A file larger than the memory the program may take is reported, not a
+// crash (the address-space limit stands in for a machine short of memory).
+TEST_F(ScheduleFileTest, FileTooLargeForMemoryIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    const auto huge = dir.Write("huge.plx", "");
+    std::filesystem::resize_file(huge, 8ULL << 30);  // sparse: takes no disk
+    rlimit old{};
+    getrlimit(RLIMIT_AS, &old);
+    rlimit small = old;
+    small.rlim_cur = 2ULL << 30;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
+    const bool loaded = file.LoadScheduleFile(huge.string());
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_FALSE(loaded);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "|" + huge.string() + "| not found.");
 }
 
 TEST_F(ScheduleFileTest, FailedSaveReportsAndKeepsState) {
@@ -183,6 +273,30 @@ TEST_F(ScheduleFileTest, SaveThatFailsHalfWayKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
     EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFile(file.szFileName), "Version=4.0\r\nold\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+        << "no temporary file left behind";
+}
+
+// A save killed half-way (here by the signal of the file-size limit, which
+// cannot be caught) leaves the old file whole and nothing beside it.
+TEST_F(ScheduleFileTest, SaveKilledHalfWayLeavesNoDebris) {
+    file.szFileName = dir.Write("keep.plx", "Version=4.0\r\nold\r\n").string();
+    for (int i = 0; i < 2000; ++i) runList.AddEntry(Entry(1000000060 + i));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &small);
+        file.SaveScheduleFile(nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save was meant to be killed";
     EXPECT_EQ(ReadFile(file.szFileName), "Version=4.0\r\nold\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
         << "no temporary file left behind";

@@ -53,8 +53,10 @@ TEST(ProgramSettingsTest, FlipsAreWrittenAndReadBack) {
 TEST(ProgramSettingsTest, TimeValues) {
     TempFolder dir;
     ProgramSettings settings(dir / "SCHEDULE.INI");
-    dir.Write("SCHEDULE.INI", "[SCHEDULE]\nTime=abc\n");
-    EXPECT_EQ(settings.ReadTime(), 0u);
+    for (const char* notANumber : {"abc", "-1", "+50"}) {
+        dir.Write("SCHEDULE.INI", std::string("[SCHEDULE]\nTime=") + notANumber + "\n");
+        EXPECT_EQ(settings.ReadTime(), 0u) << notANumber << ": a sign is not a digit";
+    }
     settings.WriteTime(50);
     EXPECT_EQ(settings.ReadTime(), 50u);
     settings.WriteTime(4000000000u);  // beyond a signed number: still read whole
@@ -65,13 +67,8 @@ TEST(ProgramSettingsTest, DialogFieldReadsAsUnsigned) {
     struct Row {
         const char* text;
         std::uint32_t value;
-    } rows[] = {{"50", 50},
-                {"", 0},
-                {"abc", 0},
-                {"-5", 0},
-                {" 7", 7},
-                {"12ab", 12},
-                {"99999999999", 4294967295u}};
+    } rows[] = {{"50", 50}, {"", 0},   {"abc", 0},   {"-5", 0},
+                {"+5", 0},  {" 7", 7}, {"12ab", 12}, {"99999999999", 4294967295u}};
     for (const auto& row : rows)
         EXPECT_EQ(schedule::ParseUnsignedOrZero(row.text), row.value) << row.text;
 }

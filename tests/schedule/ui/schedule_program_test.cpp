@@ -64,6 +64,95 @@ pid_t Start(const std::string& program, const std::vector<std::string>& args,
     return pid;
 }
 
+/// Looks every 50 ms, for up to a minute, whether `done` holds.
+template <class Done>
+bool WaitFor(Done done) {
+    for (int i = 0; i < 1200; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return done();
+}
+
+bool Holds(const std::filesystem::path& file, const std::string& text) {
+    return testing_support::ReadFile(file).find(text) != std::string::npos;
+}
+
+/// Ends the program; gives whether it was still running until then.
+bool Stop(pid_t pid) {
+    int status = 0;
+    const bool running = waitpid(pid, &status, WNOHANG) == 0;
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    return running;
+}
+
+TEST(ScheduleProgram, AFifoIsNoScheduleFile) {
+    TempFolder folder;
+    const auto fifo = folder / "fifo.plx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto errors = folder / "stderr.txt";
+    const pid_t pid =
+        Start(TK_SCHEDULE_PROGRAM, {fifo.string()}, HeadlessEnvironment(folder), errors);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        return Holds(errors, "[Warning] |" + fifo.string() + "| not found.");
+    })) << testing_support::ReadFile(errors);
+    EXPECT_TRUE(Stop(pid));
+}
+
+// The last line was cut off after "victim": run, it would remove the whole
+// folder instead of its cache.
+TEST(ScheduleProgram, ALineCutOffIsNeverRun) {
+    TempFolder folder;
+    const auto victim = folder / "victim";
+    std::filesystem::create_directories(victim / "cache");
+    const auto ran = folder / "ran";
+    const long now = static_cast<long>(std::time(nullptr));
+    const auto file = folder.Write("cut.plx", "Version=4.0\r\n" + std::to_string(now + 3) +
+                                                  " 2082758399 O 1 touch " + ran.string() +
+                                                  " \x12 p0 dTouch\r\n" + std::to_string(now + 1) +
+                                                  " 2082758399 O 1 rm -r " + victim.string());
+    const auto errors = folder / "stderr.txt";
+    const pid_t pid =
+        Start(TK_SCHEDULE_PROGRAM, {file.string()}, HeadlessEnvironment(folder), errors);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(ran); }));
+    EXPECT_TRUE(Stop(pid));
+    EXPECT_TRUE(std::filesystem::exists(victim / "cache"));
+    EXPECT_TRUE(Holds(errors, "[Warning] The last line of |" + file.string() +
+                                  "| has no line end and was not loaded."))
+        << testing_support::ReadFile(errors);
+}
+
+// The clock past 2038-01-19 03:14:07 UTC (time() moved by a preloaded
+// library): the empty schedule's "nothing due" time is passed, yet nothing
+// fires, tick after tick.
+TEST(ScheduleProgram, ClockPastTheLastTimeFiresNothing) {
+    TempFolder folder;
+    folder.Write("config/schedule/SCHEDULE.INI", "[SCHEDULE]\nTime=1\n");  // ticks of 10 ms
+    const auto mark = folder / "ticked";
+    auto env = HeadlessEnvironment(folder);
+    bool asanOptions = false;
+    for (auto& entry : env)
+        if (entry.starts_with("ASAN_OPTIONS=")) {
+            entry += ":verify_asan_link_order=0";
+            asanOptions = true;
+        }
+    if (!asanOptions) env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    env.push_back(std::string("LD_PRELOAD=") + TK_FAKE_TIME_LIBRARY);
+    env.push_back("TK_FAKE_TIME=" + std::to_string(2147483647LL + 100));
+    env.push_back("TK_FAKE_TIME_CALLS=50");
+    env.push_back("TK_FAKE_TIME_MARK=" + mark.string());
+    const auto errors = folder / "stderr.txt";
+    const pid_t pid = Start(TK_SCHEDULE_PROGRAM, {}, env, errors);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(mark) || Holds(errors, "[Error]"); }));
+    EXPECT_TRUE(Stop(pid));
+    EXPECT_FALSE(Holds(errors, "[Error]")) << testing_support::ReadFile(errors).substr(0, 500);
+    EXPECT_TRUE(std::filesystem::exists(mark)) << "the program did not read the clock 50 times";
+}
+
 TEST(ScheduleProgram, RunsItsScheduleWithoutADisplay) {
     TempFolder folder;
     const auto ran = folder / "ran";

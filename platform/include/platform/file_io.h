@@ -1,0 +1,59 @@
+#pragma once
+// Reading and writing whole files: the one way both programs read their
+// schedule and settings files and the one way they write them.
+//
+// Reading never waits: a name that stands for a FIFO, a device, a socket or a
+// folder is not read at all (opening it would block, or never end), and memory
+// running out while a huge file is read is a result, not an abort.
+//
+// Writing replaces the content as one step: the new text goes into an unnamed
+// file in the same folder, which takes the old file's place only once it is
+// complete, so a failure or a kill at any moment leaves the old file or the
+// new one whole, and no half-written file beside it.
+
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class ReadStatus {
+    Ok,
+    Missing,      ///< nothing by that name (a dangling link included)
+    NotAFile,     ///< a folder, FIFO, device or socket: never read
+    Unreadable,   ///< exists but could not be opened or read (permissions, I/O)
+    OutOfMemory,  ///< too large for the memory there is
+};
+
+struct FileBytes {
+    ReadStatus status = ReadStatus::Missing;
+    std::string bytes;  ///< the content when Ok, else empty
+    int error = 0;      ///< the system's error number for a failed read
+};
+
+/// Reads the regular file `file` (links followed) whole, or its first `limit`
+/// bytes. The open does not block, and only a regular file is read.
+FileBytes ReadWholeFile(const std::filesystem::path& file,
+                        std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+/// Makes `bytes` the whole content of `file`. False, with errno set and the
+/// old file as it was, when it cannot be done.
+///  - A link, or a chain of links, is followed to the file it ends at, which
+///    is the one written; the links stay links.
+///  - An existing file keeps its owner, group and access rights. Where they
+///    cannot be kept on a new file (another user's file in a folder we may
+///    write, without the right to give it away), the file is written in place
+///    as below instead.
+///  - An existing file with several hard links is written in place, so that
+///    every name of it sees the new text: room for the new text is taken
+///    first, then the text is written over the old and the file cut to its
+///    length. A failure to find room changes nothing; a failure during the
+///    write itself can leave a mix of old and new text.
+///  - Something that is not a regular file (a folder, FIFO, device) is never
+///    replaced.
+///  - A new file gets read and write rights as the process's umask allows.
+bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace platform
