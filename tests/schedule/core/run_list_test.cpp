@@ -55,6 +55,27 @@ TEST_F(RunListTest, RebuildShowsDerivedDescriptionAddDoesNot) {
     EXPECT_EQ(display.Line(0), "06/17/96 at 08:26am true");
 }
 
+// A line of megabytes (a derived description is the whole command) would
+// cost seconds in the list's layout: the list shows a description as long as
+// the dialog takes, and never cuts a character in two; the entry keeps all.
+TEST_F(RunListTest, ListShowsAtMostALinesWorthOfADescription) {
+    const std::string prefix = "06/17/96 at 08:26am ";
+    const std::string utf8 = std::string(252, 'a') + "\xC3\xA9" + "tail";  // é across the cut
+    struct Row {
+        std::string description, shown;
+    } rows[] = {{std::string(253, 'x'), std::string(253, 'x')},
+                {std::string(1 << 20, 'y'), std::string(253, 'y')},
+                {utf8, std::string(252, 'a')}};
+    for (const auto& row : rows) {
+        runList.Clear();
+        runList.AddEntry(Entry(835000001, 'O', 2082758399, row.description));
+        EXPECT_EQ(display.Lines().at(0), prefix + row.shown);
+        runList.RebuildDisplayList();
+        EXPECT_EQ(display.Lines().at(0), prefix + row.shown);
+        EXPECT_EQ(Stored().szDescription, row.description);
+    }
+}
+
 TEST_F(RunListTest, RemoveKeepsListsInStep) {
     for (int i = 0; i < 5; ++i)
         runList.AddEntry(Entry(1000 + i * 60, 'O', 2082758399, std::to_string(i)));
