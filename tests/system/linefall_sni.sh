@@ -8,7 +8,8 @@
 #  - Activate (a left click) pauses and resumes the countdown;
 #  - SecondaryActivate (a middle click) shows the hidden window, leaving the
 #    countdown as it was; minimising hides it again;
-#  - ContextMenu (a right click) opens the help.
+#  - ContextMenu (a right click) opens the help;
+#  - while the closer's warning box is open, Activate still pauses.
 source "$(dirname "$0")/lib.sh"
 
 command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
@@ -96,4 +97,25 @@ title_matches '^Linefall is ON' || fail "ContextMenu changed the countdown"
 log "ContextMenu opened the help"
 
 gone $pid && fail "linefall ended"
+kill "$pid"
+ended "$pid" 10 || fail "linefall did not end on SIGTERM"
+
+# The warning box of the deadline (no profile of the types) is open: the
+# host's Activate still reaches the countdown.
+printf '[Settings]\nConnectionTypes=gsm\nExitWhenDone=0\n' >"$XDG_CONFIG_HOME/linefall/linefall.ini"
+"$BIN/linefall" /S:2 >"$SCRATCH/linefall2.out" 2>&1 &
+pid=$!
+started $pid
+wait_for 20 sh -c "grep '^ITEM ' '$SCRATCH/host.out' | grep -qv '^ITEM $item_name '" ||
+  fail "the second linefall registered no tray icon"
+read -r _ item_name item_path < <(grep '^ITEM ' "$SCRATCH/host.out" | tail -1)
+box=$(window_named '^Warning$' 20) || fail "no warning box after the deadline"
+item Activate 0 0 || fail "Activate failed under the box"
+wait_for 5 title_matches '^Linefall is OFF' || fail "Activate did not pause under the warning box"
+activate "$box"
+keys Return
+wait_for 10 sh -c "! xdotool search --onlyvisible --name '^Warning\$' | grep -q ." ||
+  fail "the warning box did not close"
+gone $pid && fail "linefall ended although ExitWhenDone=0"
+log "under the warning box Activate paused the countdown"
 echo "PASSED"

@@ -22,6 +22,9 @@ link_up() { nmcli -t -f NAME,STATE connection show --active 2>/dev/null | grep -
 link_up || fail "TestLink is not up at the start"
 
 start_display
+# The tray icon goes to trayer (XEmbed) only while no tray host of the D-Bus
+# kind can be found; linefall_sni.sh covers that kind.
+unset DBUS_SESSION_BUS_ADDRESS
 start_tray
 
 # linefall started through a link reads the settings file beside the link:
