@@ -141,14 +141,16 @@ BENCHMARK(BM_RemoveEntryAt0)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime(
 void BM_HSortAdd(benchmark::State& state) {
     Schedule s;
     FillRunList(s.runList, static_cast<int>(state.range(0)));
+    schedule::SortedLines lines;
+    s.runList.hSort.ForEach([&](const std::string& line) { lines.Add(line); });
     std::mt19937 random(13);
     for (auto _ : state) {
         auto line = FormatEntryLine(FutureEntry(random));
         const auto start = std::chrono::steady_clock::now();
-        const int index = s.runList.hSort.Add(std::move(line));
+        const int index = lines.Add(std::move(line));
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        s.runList.hSort.RemoveAt(index);
+        lines.RemoveAt(index);
     }
 }
 BENCHMARK(BM_HSortAdd)->Arg(100000)->UseManualTime()->BEST(3);

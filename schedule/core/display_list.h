@@ -48,9 +48,23 @@ class DateTimeText {
     virtual std::string FormatDateText(int month, int day, int year) const = 0;
     /// hour 0 to 23, minute 0 to 59
     virtual std::string FormatTimeText(int hour, int minute) const = 0;
-    /// While held, the settings behind the texts are read once, at the first
-    /// text, and kept: a whole list is made from one reading of them.
-    virtual void HoldSettings(bool /*hold*/) const {}
+
+    /// While a Hold lives, the settings behind the texts are read once, at the
+    /// first text, and kept: a whole list is made from one reading of them.
+    class Hold {
+      public:
+        explicit Hold(const DateTimeText& text) : m_text(text) { m_text.BeginHold(); }
+        ~Hold() { m_text.EndHold(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        const DateTimeText& m_text;
+    };
+
+  private:
+    virtual void BeginHold() const {}
+    virtual void EndHold() const {}
 };
 
 }  // namespace schedule

@@ -208,10 +208,9 @@ LaunchOutcome Launcher::LaunchEntry(platform::WindowHandle owner, const TimedEnt
 }
 
 void Launcher::TestEntry(platform::WindowHandle owner, RunList& runList) {
-    const int row = runList.Display().Selection();
-    std::string line;
-    if (row < 0 || !runList.hSort.Read(row, line)) return;
-    const auto entry = ParseEntryLine(line, LineForm::Full);
+    const auto line = runList.SelectedLine();
+    if (!line) return;
+    const auto entry = ParseEntryLine(*line, LineForm::Full);
     const auto outcome = LaunchEntry(owner, entry);
     if (LaunchSucceeded(outcome.result)) return;
     const auto message = LaunchErrorText(outcome.result, outcome.program, entry.chPrint);

@@ -61,7 +61,7 @@ std::string RunList::DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& tex
 }
 
 int RunList::AddEntry(const TimedEntry& entry) {
-    const int index = hSort.Add(FormatEntryLine(entry));
+    const int index = m_sorted.Add(FormatEntryLine(entry));
     m_display.InsertLine(index, DisplayLine(entry));
     return index;
 }
@@ -84,27 +84,50 @@ void RunList::LoadHeadEntry() {
 
 void RunList::RemoveEntryAt(int index) {
     if (index < 0 || index >= hSort.Count()) return;
-    hSort.RemoveAt(index);
+    m_sorted.RemoveAt(index);
     if (index < m_display.Count()) m_display.DeleteLine(index);
 }
 
 void RunList::RebuildDisplayList() {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(hSort.Count()));
-    m_text.HoldSettings(true);
-    // The lines come in time order: neighbours mostly share their day, and
-    // often their minute, so their texts are made once.
-    DayAndMinuteTexts texts;
-    hSort.ForEach([&](const std::string& line) {
-        lines.push_back(DisplayLine(ParseEntryLine(line, LineForm::Full), texts));
-    });
-    m_text.HoldSettings(false);
+    {
+        const DateTimeText::Hold hold(m_text);
+        // The lines come in time order: neighbours mostly share their day, and
+        // often their minute, so their texts are made once.
+        DayAndMinuteTexts texts;
+        hSort.ForEach([&](const std::string& line) {
+            lines.push_back(DisplayLine(ParseEntryLine(line, LineForm::Full), texts));
+        });
+    }
     m_display.SetLines(std::move(lines));
 }
 
 void RunList::Clear() {
-    hSort.Clear();
+    m_sorted.Clear();
     m_display.SetLines({});
+}
+
+std::optional<std::string> RunList::SelectedLine() const {
+    const int row = m_display.Selection();
+    std::string line;
+    if (row < 0 || row >= m_display.Count() || !hSort.Read(row, line)) return std::nullopt;
+    return line;
+}
+
+std::optional<RunList::TakenEntry> RunList::TakeSelected() {
+    auto line = SelectedLine();
+    if (!line) return std::nullopt;
+    const int row = m_display.Selection();
+    TakenEntry taken{row, std::move(*line), m_display.Line(row)};
+    RemoveEntryAt(row);
+    return taken;
+}
+
+int RunList::PutBack(const TakenEntry& taken) {
+    const int row = m_sorted.Add(taken.line);
+    m_display.InsertLine(row, taken.displayLine);
+    return row;
 }
 
 }  // namespace schedule

@@ -8,6 +8,7 @@
 // lists, call LoadHeadEntry before anything can open a box or dialog, because
 // timer ticks are served inside those and fire the current entry.
 
+#include <optional>
 #include <string>
 
 #include "platform/message_box.h"
@@ -20,6 +21,8 @@ namespace schedule {
 class RunList {
   public:
     RunList(DisplayList& display, const DateTimeText& text, platform::MessageBoxes& boxes);
+    RunList(const RunList&) = delete;
+    RunList& operator=(const RunList&) = delete;
 
     /// Inserts the entry's line into hSort at its sorted place and its display
     /// line at the same index of the display list; gives that index. Does not
@@ -34,19 +37,35 @@ class RunList {
     void RebuildDisplayList();
 
     /// Inserts a line into hSort only, and gives its index (loading a file,
-    /// putting back an edited entry).
-    int AddSortedLine(std::string line) { return hSort.Add(std::move(line)); }
+    /// whose display lines are made at once by RebuildDisplayList after).
+    int AddSortedLine(std::string line) { return m_sorted.Add(std::move(line)); }
     /// Empties hSort and the display list. Does not reload the current entry.
     void Clear();
+
+    /// Whether a row of the display list is selected.
+    bool HasSelection() const { return m_display.Selection() >= 0; }
+    /// The entry line of the selected row; none without a selection.
+    std::optional<std::string> SelectedLine() const;
+
+    /// An entry taken out of both lists, with its row and its display line as
+    /// they were.
+    struct TakenEntry {
+        int row = -1;
+        std::string line;
+        std::string displayLine;
+    };
+    /// Takes the selected row out of both lists; none without a selection.
+    /// Does not reload the current entry.
+    std::optional<TakenEntry> TakeSelected();
+    /// Puts a taken entry back at its sorted place, with the display line it
+    /// had; gives its row. Does not reload the current entry.
+    int PutBack(const TakenEntry& taken);
 
     /// The display line of an entry: "<date> at <time> <description>".
     std::string DisplayLine(const TimedEntry& entry) const;
 
     const TimedEntry& CurrentEntry() const { return m_current; }
-    DisplayList& Display() { return m_display; }
     const DisplayList& Display() const { return m_display; }
-
-    SortedLines hSort;
 
   private:
     /// The date and time texts of the last display line made, for the next
@@ -57,6 +76,14 @@ class RunList {
     };
     std::string DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& texts) const;
 
+    SortedLines m_sorted;
+
+  public:
+    /// The entry lines in time order; row i is display line i. Changed only
+    /// through the operations above.
+    const SortedLines& hSort{m_sorted};
+
+  private:
     DisplayList& m_display;
     const DateTimeText& m_text;
     platform::MessageBoxes& m_boxes;

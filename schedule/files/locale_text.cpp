@@ -178,8 +178,13 @@ const LocaleText::IntlValues& LocaleText::Intl() const {
     return *m_cache;
 }
 
-void LocaleText::HoldSettings(bool hold) const {
-    m_held = hold;
+void LocaleText::BeginHold() const {
+    m_held = true;
+    m_heldChecked = false;
+}
+
+void LocaleText::EndHold() const {
+    m_held = false;
     m_heldChecked = false;
 }
 

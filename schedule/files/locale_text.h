@@ -46,7 +46,6 @@ class LocaleText final : public DateTimeText {
     std::string FormatDateText(int month, int day, int year) const override;
     /// "%02d:%02d" and its forms, by "sTime", "iTime", "s1159", "s2359", "itlzero".
     std::string FormatTimeText(int hour, int minute) const override;
-    void HoldSettings(bool hold) const override;
 
     /// Fills szLanguage once at start-up: "sLanguage" of WIN.INI, else the
     /// language of the user's locale in lower case ("de" for de_DE), else
@@ -73,6 +72,9 @@ class LocaleText final : public DateTimeText {
     const IntlValues& Intl() const;
 
     mutable std::optional<IntlValues> m_cache;
+    void BeginHold() const override;
+    void EndHold() const override;
+
     mutable bool m_held = false;
     mutable bool m_heldChecked = false;
     mutable Stamp m_stamp;

@@ -137,7 +137,7 @@ void AddEntryDialog(QWidget* mainWindow, EntryDialogContext& context,
 }
 
 void EditEntryDialog(QWidget* mainWindow, EntryDialogContext& context) {
-    if (context.runList.Display().Selection() < 0) return;
+    if (!context.runList.HasSelection()) return;
     EntryDialogWindow dialog(mainWindow, context);
     if (!dialog.Form().StartEdit()) return;
     dialog.exec();

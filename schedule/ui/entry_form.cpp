@@ -215,16 +215,12 @@ void EntryForm::StartAdd(const std::string& droppedFile) {
 
 bool EntryForm::StartEdit() {
     RunList& runList = m_services.runList;
-    const int index = runList.Display().Selection();
-    std::string line;
-    if (index < 0 || index >= runList.Display().Count() || !runList.hSort.Read(index, line))
-        return false;
+    auto taken = runList.TakeSelected();
+    if (!taken) return false;
     m_kind = EntryFormKind::Edit;
     m_open = true;
-    m_editLine = line;
-    m_editDisplayLine = runList.Display().Line(index);
-    runList.RemoveEntryAt(index);
-    m_edited = ParseEntryLine(m_editLine, LineForm::Full);
+    m_editTaken = std::move(*taken);
+    m_edited = ParseEntryLine(m_editTaken.line, LineForm::Full);
     // The dispatcher must see the entry that is now first, before any tick.
     runList.LoadHeadEntry();
 
@@ -523,8 +519,7 @@ int EntryForm::StoreDialogEntry() {
 void EntryForm::Cancel() {
     if (m_kind == EntryFormKind::Edit) {
         RunList& runList = m_services.runList;
-        const int index = runList.AddSortedLine(m_editLine);
-        runList.Display().InsertLine(index, m_editDisplayLine);
+        runList.PutBack(m_editTaken);
         runList.LoadHeadEntry();
     }
     End(2);

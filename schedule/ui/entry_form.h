@@ -181,9 +181,8 @@ class EntryForm {
     EntryView& m_view;
     EntryFormKind m_kind = EntryFormKind::Add;
     bool m_open = false;
-    std::string m_editLine;         ///< the edited entry's EntryLine
-    std::string m_editDisplayLine;  ///< and its display line
-    TimedEntry m_edited;            ///< its fields, for a letter or mode the lists lack
+    RunList::TakenEntry m_editTaken;  ///< the edited entry as it was in the lists
+    TimedEntry m_edited;              ///< its fields, for a letter or mode the lists lack
 };
 
 }  // namespace schedule::ui

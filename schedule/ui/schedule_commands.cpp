@@ -30,13 +30,6 @@ MbResult ScheduleCommands::AskSave(const char* caption, MbModality modality,
                          .owner = owner});
 }
 
-std::optional<std::string> ScheduleCommands::SelectedLine() const {
-    std::string line;
-    const int index = m_runList.Display().Selection();
-    if (index < 0 || !m_runList.hSort.Read(index, line)) return std::nullopt;
-    return line;
-}
-
 void ScheduleCommands::New() {
     if (m_file.bChanged) {
         const MbResult answer = AskSave("SCHEDULE", MbModality::Application, m_mainWindow);
@@ -93,17 +86,14 @@ void ScheduleCommands::Delete() {
     if (answer == MbResult::Yes) {
         // Read the selection only now: another timer's tick may have fired
         // entries while the question was open and moved the selected line up.
-        const int index = m_runList.Display().Selection();
-        if (index >= 0) {
-            m_runList.RemoveEntryAt(index);
-            if (index == 0) m_runList.LoadHeadEntry();
-        }
+        const auto taken = m_runList.TakeSelected();
+        if (taken && taken->row == 0) m_runList.LoadHeadEntry();
     }
     m_dispatcher.StartCheckTimer(m_mainWindow);
 }
 
 void ScheduleCommands::Cut() {
-    const auto line = SelectedLine();
+    const auto line = m_runList.SelectedLine();
     if (!line) return;
     m_clip.szClip = *line;
     m_file.bChanged = true;
@@ -112,7 +102,7 @@ void ScheduleCommands::Cut() {
 }
 
 void ScheduleCommands::Copy() {
-    const auto line = SelectedLine();
+    const auto line = m_runList.SelectedLine();
     if (!line) return;
     m_clip.szClip = *line;
     m_clip.bClipValid = true;

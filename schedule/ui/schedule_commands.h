@@ -84,8 +84,6 @@ class ScheduleCommands {
   private:
     platform::MbResult AskSave(const char* caption, platform::MbModality modality,
                                platform::WindowHandle owner);
-    /// The whole entry line at the display list's selection, or nothing.
-    std::optional<std::string> SelectedLine() const;
 
     RunList& m_runList;
     ScheduleFile& m_file;

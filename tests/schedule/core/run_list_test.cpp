@@ -89,6 +89,30 @@ TEST_F(RunListTest, RemoveKeepsListsInStep) {
     EXPECT_EQ(runList.CurrentEntry().tNextRun, 1060);
 }
 
+TEST_F(RunListTest, TakenSelectionComesBackAsItWas) {
+    EXPECT_FALSE(runList.TakeSelected()) << "nothing selected";
+    for (int i = 0; i < 3; ++i)
+        runList.AddEntry(Entry(1000 + i * 60, 'O', 2082758399, std::to_string(i)));
+    display.Select(1);
+    EXPECT_EQ(runList.SelectedLine(), runList.hSort.At(1));
+    const auto taken = runList.TakeSelected();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->row, 1);
+    EXPECT_EQ(taken->displayLine.back(), '1');
+    EXPECT_EQ(Times(), (std::vector<std::int32_t>{1000, 1120}));
+    ASSERT_EQ(display.Count(), 2);
+    EXPECT_EQ(display.Line(1).back(), '2');
+
+    // Put back after an earlier entry came in: at its sorted row, with the
+    // display line it had.
+    runList.AddEntry(Entry(900, 'O', 2082758399, "new"));
+    EXPECT_EQ(runList.PutBack(*taken), 2);
+    EXPECT_EQ(Times(), (std::vector<std::int32_t>{900, 1000, 1060, 1120}));
+    EXPECT_EQ(display.Line(2), taken->displayLine);
+    display.Select(7);
+    EXPECT_FALSE(runList.SelectedLine()) << "a selection past the end";
+}
+
 // Many lines across chunk boundaries stay sorted, and removal finds each row.
 TEST_F(RunListTest, LargeListStaysSorted) {
     std::vector<std::int32_t> expected;
