@@ -1,5 +1,6 @@
 #include "platform/qt/help_viewer.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QInputDialog>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace platform {
 namespace {
@@ -114,6 +116,22 @@ void HelpViewer::Load(const QString& helpFile) {
                                : html);
         m_loadedFile = helpFile;
     }
+    ComeToFront();
+}
+
+void HelpViewer::ComeToFront() {
+    // Asked for from a modal dialog, the help belongs to that dialog: the
+    // window manager keeps it above the dialog, and the dialog does not block
+    // it. Otherwise it is a window of its own.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal && modal != m_window ? modal->window()->windowHandle() : nullptr;
+    m_window->winId();  // the native window, to give it its owner
+    if (QWindow* handle = m_window->windowHandle(); handle && handle->transientParent() != owner) {
+        // The window manager reads the owner when the window is mapped.
+        if (m_window->isVisible()) m_window->hide();
+        handle->setTransientParent(owner);
+    }
+    if (m_window->isMinimized()) m_window->showNormal();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -2,7 +2,9 @@
 // The programs' help: a window of our own over a help file that ships with
 // the program. A help file is HTML; every <a name="..."> in it is a keyword
 // that the search can find and show. The window offers the contents (the top
-// of the file), a keyword search, and a page on how to use help.
+// of the file), a keyword search, and a page on how to use help. Asked for
+// from a modal dialog, it comes up above that dialog and stays usable while
+// the dialog is open.
 
 #include <QDialog>
 #include <QPointer>
@@ -37,6 +39,9 @@ class HelpViewer {
 
   private:
     void Load(const QString& helpFile);
+    /// Shows the window above everything else, and above the modal dialog
+    /// it was asked for from, if any.
+    void ComeToFront();
     void ShowKeyword(const QString& keyword);
 
     QString m_programName;

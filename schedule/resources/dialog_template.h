@@ -42,6 +42,14 @@ struct ControlTemplate {
     unsigned style = kNone;
 };
 
+/// The name assistive technology reads for a control whose own text or label
+/// does not say what it holds ("Starting month"). For an ArrowPair, the field
+/// it steps: its arrows are read as that name with "up" and "down".
+struct ControlName {
+    int id;
+    std::string_view name;
+};
+
 struct DialogTemplate {
     std::string_view name;  ///< "SETTINGS", "PX_ENTRY", "ABOUT"
     std::string_view caption;
@@ -49,6 +57,8 @@ struct DialogTemplate {
     std::string_view fontName;  ///< "System" is taken as the desktop's default font
     int fontPoints;
     std::span<const ControlTemplate> controls;  ///< in tab order
+    /// Controls named otherwise than by their text or the label before them.
+    std::span<const ControlName> names = {};
 };
 
 }  // namespace schedule::resources

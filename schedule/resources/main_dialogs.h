@@ -26,8 +26,12 @@ inline constexpr ControlTemplate kSettingsControls[] = {
     {kIdOk, ControlKind::PushButton, "OK", 19, 66, 42, 14, kTabStop},
     {kIdCancel, ControlKind::DefaultButton, "Cancel", 74, 66, 42, 14, kTabStop},
 };
+inline constexpr ControlName kSettingsNames[] = {
+    {kIdSettingsPeriod, "Check frequency in hundredths of a second"},
+};
 inline constexpr DialogTemplate kSettingsDialog{
-    "SETTINGS", "Schedule Settings", 12, 20, 136, 84, "System", 8, kSettingsControls};
+    "SETTINGS",        "Schedule Settings", 12, 20, 136, 84, "System", 8,
+    kSettingsControls, kSettingsNames};
 
 /// The name line and the version line are filled in when the box opens; the
 /// icon control shows "PLEXO32".
@@ -37,7 +41,10 @@ inline constexpr ControlTemplate kAboutControls[] = {
     {kIdAboutVersion, ControlKind::Static, "", 30, 20, 94, 10, kCentre},
     {kIdOk, ControlKind::DefaultButton, "OK", 56, 38, 42, 14, kTabStop | kGroup},
 };
-inline constexpr DialogTemplate kAboutDialog{"ABOUT", "About",       40, 30, 154, 58, "System",
-                                             8,       kAboutControls};
+inline constexpr ControlName kAboutNames[] = {
+    {kIdAboutIcon, "Program icon"},
+};
+inline constexpr DialogTemplate kAboutDialog{
+    "ABOUT", "About", 40, 30, 154, 58, "System", 8, kAboutControls, kAboutNames};
 
 }  // namespace schedule::resources

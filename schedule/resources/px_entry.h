@@ -114,10 +114,43 @@ inline constexpr std::array<ControlTemplate, 45> kControls{{
     {kIconArea, K::Icon, "Text", 21, 116, 21, 20},
 }};
 
+/// What assistive technology reads for the controls that a label names only
+/// in part, or not at all.
+inline constexpr std::array<ControlName, 28> kNames{{
+    {kStartMonth, "Starting month"},
+    {kStartDay, "Starting day"},
+    {kStartDayArrows, "Starting day"},
+    {kStartYear, "Starting year"},
+    {kStartYearArrows, "Starting year"},
+    {kStartHourArrows, "Starting hour"},
+    {kStartHour, "Starting hour"},
+    {kStartMinute, "Starting minute"},
+    {kStartMinuteArrows, "Starting minute"},
+    {kStartAm, "Starting am"},
+    {kStartPm, "Starting pm"},
+    {kEndMonth, "Ending month"},
+    {kEndDay, "Ending day"},
+    {kEndDayArrows, "Ending day"},
+    {kEndYear, "Ending year"},
+    {kEndYearArrows, "Ending year"},
+    {kEndHourArrows, "Ending hour"},
+    {kEndHour, "Ending hour"},
+    {kEndMinute, "Ending minute"},
+    {kEndMinuteArrows, "Ending minute"},
+    {kEndAm, "Ending am"},
+    {kEndPm, "Ending pm"},
+    {kFrequency, "Frequency"},
+    {kDescription, "Description"},
+    {kCommandLine, "Command Line"},
+    {kWorkingDirectory, "Working Directory"},
+    {kRunMode, "Run-Mode"},
+    {kIconArea, "Program icon"},
+}};
+
 /// "PX_ENTRY": a captioned pop-up without a system menu, at (34, 16) from the
 /// owner's client area, in the system font.
 inline constexpr DialogTemplate kTemplate{
-    "PX_ENTRY", "Add/Edit Time", 34, 16, 280, 134, "System", 0, kControls,
+    "PX_ENTRY", "Add/Edit Time", 34, 16, 280, 134, "System", 0, kControls, kNames,
 };
 
 /// One position of the frequency list: its name, its letter, and whether the

@@ -13,8 +13,13 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "schedule/ui/accessible_names.h"
 
 namespace schedule::ui {
 
@@ -87,6 +92,12 @@ ArrowPair::ArrowPair(QWidget* parent) : QWidget(parent) {
     }
 }
 
+void ArrowPair::SetSteppedName(const QString& field) {
+    setAccessibleName(field + " arrows");
+    findChild<QWidget*>("up")->setAccessibleName(field + " up");
+    findChild<QWidget*>("down")->setAccessibleName(field + " down");
+}
+
 IconArea::IconArea(QWidget* parent) : QWidget(parent) {}
 
 void IconArea::SetIcon(const QIcon& icon) {
@@ -127,8 +138,11 @@ TemplateDialog::TemplateDialog(const resources::DialogTemplate& dialogTemplate, 
                                IconLookup icons)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_template(dialogTemplate),
-      m_units(DialogFont(dialogTemplate)) {
+      m_owner(owner),
+      m_fontUnits(DialogFont(dialogTemplate)),
+      m_units(m_fontUnits) {
     setFont(DialogFont(dialogTemplate));
+    if (owner) setWindowModality(Qt::WindowModal);
     setObjectName(ToQString(dialogTemplate.name));
     setWindowTitle(ToQString(dialogTemplate.caption));
     setFixedSize(m_units.X(dialogTemplate.width), m_units.Y(dialogTemplate.height));
@@ -143,6 +157,7 @@ TemplateDialog::TemplateDialog(const resources::DialogTemplate& dialogTemplate, 
     LinkLabels();
     GroupRadioButtons();
     OrderTabs();
+    NameControls();
     PlaceOnOwner(owner);
 }
 
@@ -260,6 +275,32 @@ void TemplateDialog::LinkLabels() {
     }
 }
 
+void TemplateDialog::NameControls() {
+    InstallAccessibleNames();
+    // A field takes its name from the label before it ("&Command Line:" names
+    // the command line "Command Line"); the template names the others.
+    const auto& controls = m_template.controls;
+    for (std::size_t i = 1; i < controls.size(); ++i) {
+        const auto* label = qobject_cast<QLabel*>(m_inOrder[i - 1]);
+        const bool field = controls[i].kind == ControlKind::Edit ||
+                           controls[i].kind == ControlKind::ComboList ||
+                           controls[i].kind == ControlKind::ListBox;
+        if (!label || !field) continue;
+        QString name = WithoutMnemonic(label->text()).trimmed();
+        if (name.endsWith(':')) name.chop(1);
+        m_inOrder[i]->setAccessibleName(name);
+    }
+    for (const auto& [id, name] : m_template.names) {
+        QWidget* widget = Control(id);
+        if (!widget) continue;
+        const QString text = ToQString(name);
+        if (auto* arrows = qobject_cast<ArrowPair*>(widget))
+            arrows->SetSteppedName(text);
+        else
+            widget->setAccessibleName(text);
+    }
+}
+
 void TemplateDialog::GroupRadioButtons() {
     QList<GroupRadioButton*> group;
     auto close = [&group] {
@@ -307,6 +348,94 @@ void TemplateDialog::PlaceOnOwner(QWidget* owner) {
         origin = screen->availableGeometry().topLeft();
     }
     move(origin + QPoint(m_units.X(m_template.x), m_units.Y(m_template.y)));
+}
+
+void TemplateDialog::SetWidestTexts(int id, QStringList texts) {
+    if (QWidget* widget = Control(id)) m_widestTexts[widget] = std::move(texts);
+}
+
+int TemplateDialog::NeededWidth(int id) const {
+    QWidget* widget = Control(id);
+    return widget ? NeededWidth(widget) : 0;
+}
+
+int TemplateDialog::NeededWidth(QWidget* widget) const {
+    const QFontMetrics metrics = widget->fontMetrics();
+    const QStyle* style = widget->style();
+    auto widest = [&metrics](const QStringList& texts) {
+        int most = 0;
+        for (const QString& text : texts) most = std::max(most, metrics.horizontalAdvance(text));
+        return most;
+    };
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // The closed list draws its text in the style's edit field less a
+        // pixel each side, and clips what does not fit.
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        if (items.isEmpty()) return 0;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        option.rect = QRect(0, 0, 400, combo->height());
+        const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, combo);
+        return widest(items) + 2 + (option.rect.width() - field.width());
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        const auto found = m_widestTexts.find(widget);
+        if (found == m_widestTexts.end()) return 0;
+        // The edit's text area: the style's contents rectangle less the text
+        // margins and the edit's own margin of 2 pixels each side, and room
+        // for the cursor.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = QRect(0, 0, 400, edit->height());
+        option.lineWidth =
+            edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const QMargins margins = edit->textMargins();
+        return widest(found->second) + 2 * 2 + 1 + margins.left() + margins.right() +
+               (option.rect.width() - contents.width());
+    }
+    if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
+        return widget->sizeHint().width();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        return metrics.horizontalAdvance(WithoutMnemonic(button->text())) + margin + 2 * frame +
+               metrics.horizontalAdvance(' ');
+    }
+    return 0;
+}
+
+void TemplateDialog::FitToContents() {
+    m_fitted = true;
+    int charWidth = m_fontUnits.CharWidth();
+    const auto& controls = m_template.controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const int units = controls[i].width;
+        const int needed = NeededWidth(m_inOrder[i]);
+        if (units <= 0 || needed <= 0) continue;
+        // The least character width for which X(units) = (units * cx + 2) / 4
+        // gives at least `needed` pixels.
+        const int least = (4 * needed - 2 + units - 1) / units;
+        charWidth = std::max(charWidth, least);
+    }
+    if (charWidth == m_units.CharWidth()) return;
+    m_units = DialogUnits(charWidth, m_fontUnits.CharHeight());
+    setFixedSize(m_units.X(m_template.width), m_units.Y(m_template.height));
+    for (std::size_t i = 0; i < controls.size(); ++i) Place(m_inOrder[i], controls[i]);
+    PlaceOnOwner(m_owner);
+}
+
+void TemplateDialog::showEvent(QShowEvent* event) {
+    if (!m_fitted) FitToContents();
+    // The control that has the focus shows it, as after a Tab: the style
+    // draws a focus mark only in windows where the keyboard moved the focus.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QDialog::showEvent(event);
 }
 
 QWidget* TemplateDialog::Control(int id) const {

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QRadioButton>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -49,6 +50,9 @@ class ArrowPair : public QWidget {
     explicit ArrowPair(QWidget* parent = nullptr);
     /// Presses one arrow as a click would.
     void Step(int step) { emit stepped(step); }
+    /// Names the pair and its arrows for assistive technology after the field
+    /// they step: "<field> arrows", "<field> up", "<field> down".
+    void SetSteppedName(const QString& field);
 
   signals:
     void stepped(int step);
@@ -104,7 +108,9 @@ class TemplateDialog : public QDialog {
     /// Builds the dialog: caption bar without a close box, fixed size, placed
     /// at the template's position from the upper-left corner of the owner's
     /// client area (the central widget of a main window), the first tab stop
-    /// focused. The template must outlive the dialog.
+    /// focused. The template must outlive the dialog. Window-modal while it
+    /// runs: it blocks its owner alone, so the program's help and tray icon
+    /// stay usable.
     explicit TemplateDialog(const resources::DialogTemplate& dialogTemplate,
                             QWidget* owner = nullptr, IconLookup icons = {});
 
@@ -116,6 +122,19 @@ class TemplateDialog : public QDialog {
         return qobject_cast<Widget*>(Control(id));
     }
     const DialogUnits& Units() const { return m_units; }
+
+    /// The texts an edit field must show whole (it may hold any of them); lists,
+    /// buttons and boxes are measured by what they hold.
+    void SetWidestTexts(int id, QStringList texts);
+    /// Makes every control wide enough for its whole text in the dialog's font
+    /// and style, keeping the template's arrangement: where a control needs
+    /// more than its template width gives, the horizontal dialog unit grows
+    /// for the whole dialog, and every control is placed again. Done when the
+    /// dialog is first shown; again after controls have been refilled.
+    void FitToContents();
+    /// Pixels a control needs for its widest text; 0 for a control whose
+    /// width does not depend on text.
+    int NeededWidth(int id) const;
 
     /// Sends a command as the user would: emits `command`, or, when nothing is
     /// connected to it, ends the dialog with result 1 for id 1 and 2 for id 2.
@@ -131,6 +150,7 @@ class TemplateDialog : public QDialog {
 
   protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     QWidget* MakeControl(const resources::ControlTemplate& control, const IconLookup& icons);
@@ -138,10 +158,16 @@ class TemplateDialog : public QDialog {
     void LinkLabels();
     void GroupRadioButtons();
     void OrderTabs();
+    void NameControls();
     void PlaceOnOwner(QWidget* owner);
+    int NeededWidth(QWidget* widget) const;
 
     const resources::DialogTemplate& m_template;
-    DialogUnits m_units;
+    QWidget* m_owner;
+    DialogUnits m_fontUnits;  ///< from the font alone
+    DialogUnits m_units;      ///< as placed: m_fontUnits widened where a text needs it
+    bool m_fitted = false;
+    std::map<QWidget*, QStringList> m_widestTexts;
     std::map<int, QWidget*> m_controls;
     std::vector<QWidget*> m_inOrder;  ///< one per template control
 };

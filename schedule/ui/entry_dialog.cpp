@@ -36,6 +36,24 @@ QString ToQString(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+/// The numbers lowest..highest as the fields show them ("%d", or "%02d").
+QStringList Numbers(int lowest, int highest, int digits = 1) {
+    QStringList numbers;
+    for (int n = lowest; n <= highest; ++n)
+        numbers << QString("%1").arg(n, digits, 10, QLatin1Char('0'));
+    return numbers;
+}
+
+/// Every value the arrows step the number fields through is shown whole.
+void SetNumberWidths(TemplateDialog& dialog) {
+    for (const int id : {px::kStartDay, px::kEndDay}) dialog.SetWidestTexts(id, Numbers(1, 31));
+    for (const int id : {px::kStartYear, px::kEndYear})
+        dialog.SetWidestTexts(id, Numbers(1990, 2035));
+    for (const int id : {px::kStartHour, px::kEndHour}) dialog.SetWidestTexts(id, Numbers(1, 12));
+    for (const int id : {px::kStartMinute, px::kEndMinute})
+        dialog.SetWidestTexts(id, Numbers(0, 59, 2));
+}
+
 class EntryDialogWindow final : public TemplateDialog, public EntryView {
   public:
     EntryDialogWindow(QWidget* owner, EntryDialogContext& context)
@@ -53,6 +71,7 @@ class EntryDialogWindow final : public TemplateDialog, public EntryView {
               *this) {
         for (const int id : {px::kDescription, px::kCommandLine, px::kWorkingDirectory})
             ControlAs<QLineEdit>(id)->setValidator(new ByteLimit(this));
+        SetNumberWidths(*this);
         connect(this, &TemplateDialog::command, this, [this](int id) { m_form.OnCommand(id); });
         connect(this, &TemplateDialog::arrow, this,
                 [this](int id, int step) { m_form.OnArrow(id, step); });

@@ -23,8 +23,8 @@ void LetAllFilesMeanAll(QFileDialog& dialog) {
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, apply);
 }
 
-void SetCommon(QFileDialog& dialog, const QString& firstFilter) {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+void SetCommon(QFileDialog& dialog, const QString& firstFilter, const QString& folder) {
+    if (!folder.isEmpty()) dialog.setDirectory(folder);
     dialog.setNameFilters({firstFilter, kAllFiles});
     dialog.selectNameFilter(firstFilter);
     dialog.setDefaultSuffix("PLX");
@@ -43,14 +43,29 @@ std::optional<std::string> Chosen(QFileDialog& dialog) {
 
 }  // namespace
 
+QString QtFileNameDialogs::StartFolder() const {
+    const std::string open = m_openSchedule ? m_openSchedule() : std::string();
+    if (!open.empty()) {
+        const QString folder = QFileInfo(QString::fromStdString(open)).absolutePath();
+        if (QFileInfo(folder).isDir()) return folder;
+    }
+    return m_lastFolder;
+}
+
+void QtFileNameDialogs::Chose(const std::string& name) {
+    m_lastFolder = QFileInfo(QString::fromStdString(name)).absolutePath();
+}
+
 std::optional<std::string> QtFileNameDialogs::AskOpenName(platform::WindowHandle owner) {
     QFileDialog dialog(static_cast<QWidget*>(owner));
     dialog.setObjectName("openDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    SetCommon(dialog, "PX Files (*.PLX)");
+    SetCommon(dialog, "PX Files (*.PLX)", StartFolder());
     dialog.selectFile("*.PLX");
-    return Chosen(dialog);
+    auto name = Chosen(dialog);
+    if (name) Chose(*name);
+    return name;
 }
 
 std::optional<std::string> QtFileNameDialogs::AskSaveName(platform::WindowHandle owner,
@@ -60,14 +75,17 @@ std::optional<std::string> QtFileNameDialogs::AskSaveName(platform::WindowHandle
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    SetCommon(dialog, "Schedule Files (*.PLX)");
+    SetCommon(dialog, "Schedule Files (*.PLX)", StartFolder());
     if (!currentName.empty()) dialog.selectFile(QString::fromStdString(currentName));
     // The folder must exist: the dialog stays open until it names one that does.
     for (;;) {
         auto name = Chosen(dialog);
         if (!name) return std::nullopt;
         const QString folder = QFileInfo(QString::fromStdString(*name)).absolutePath();
-        if (QFileInfo(folder).isDir()) return name;
+        if (QFileInfo(folder).isDir()) {
+            Chose(*name);
+            return name;
+        }
         QMessageBox::warning(&dialog, dialog.windowTitle(),
                              QString("The folder %1 does not exist.").arg(folder));
     }

@@ -1,8 +1,13 @@
 #pragma once
-// The Open and Save As dialogs of schedule: Qt's own file dialog (never the
-// desktop's), so it looks and behaves the same everywhere. Filters, starting
-// names and the default extension "PLX" are the program's; a chosen name
+// The Open and Save As dialogs of schedule: the desktop's own file dialog
+// where Qt's platform theme offers one, Qt's own otherwise. Filters, starting
+// names and the default extension "PLX" are the program's; both start in the
+// open schedule's folder, else in the folder last chosen from. A chosen name
 // longer than the 253 characters the program keeps counts as Cancel.
+
+#include <QString>
+#include <functional>
+#include <string>
 
 #include "schedule/ui/schedule_commands.h"
 
@@ -15,6 +20,10 @@ inline constexpr std::size_t kMaxChosenName = 253;
 
 class QtFileNameDialogs final : public FileNameDialogs {
   public:
+    /// `openSchedule` gives the name of the open schedule file (empty: none).
+    explicit QtFileNameDialogs(std::function<std::string()> openSchedule = {})
+        : m_openSchedule(std::move(openSchedule)) {}
+
     /// Filters "PX Files (*.PLX)" and "All Files (*.*)"; the name box starts
     /// with "*.PLX"; the file must exist.
     std::optional<std::string> AskOpenName(platform::WindowHandle owner) override;
@@ -23,6 +32,15 @@ class QtFileNameDialogs final : public FileNameDialogs {
     /// folder that does not exist is refused and the dialog stays open.
     std::optional<std::string> AskSaveName(platform::WindowHandle owner,
                                            const std::string& currentName) override;
+
+  private:
+    /// The open schedule's folder, else the last folder chosen from; empty
+    /// for neither.
+    QString StartFolder() const;
+    void Chose(const std::string& name);
+
+    std::function<std::string()> m_openSchedule;
+    QString m_lastFolder;
 };
 
 }  // namespace schedule::ui

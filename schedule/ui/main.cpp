@@ -1,13 +1,19 @@
 // schedule: starts programs, or prints documents, at set times.
 //
 // The whole command line after the program's name is the name of a schedule
-// file to open. Without a display the program runs its schedule all the same,
+// file to open; "--help" and "--version" alone print usage or the version,
+// unless a file of that name exists. Without a display the program runs its schedule all the same,
 // without a window, and writes its messages to standard error.
 
 #include <QApplication>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "platform/desktop_shell.h"
 #include "platform/qt/qt_message_boxes.h"
+#include "schedule/resources/strings.h"
 #include "schedule/ui/main_window.h"
 
 namespace {
@@ -21,13 +27,43 @@ void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext& context, cons
     if (g_standardHandler) g_standardHandler(type, context, text);
 }
 
+constexpr const char* kUsage =
+    "Usage: schedule [FILE]\n"
+    "Starts programs, or prints documents, at set times.\n"
+    "\n"
+    "FILE is a schedule file (*.PLX) to open at start; everything after the\n"
+    "program's name is taken as one file name, blanks and quotes included.\n"
+    "\n"
+    "  --help     show this text and end\n"
+    "  --version  show the version and end\n"
+    "\n"
+    "An existing file called --help or --version is opened instead.\n";
+
+/// `--help` and `--version` print and end the program, but only where no file
+/// of that name exists: the whole command line is otherwise one file name.
+/// Returns true when it printed.
+bool PrintedHelpOrVersion(const std::string& commandLine) {
+    if (commandLine != "--help" && commandLine != "--version") return false;
+    std::error_code error;
+    if (std::filesystem::exists(commandLine, error)) return false;
+    if (commandLine == "--help") {
+        std::fputs(kUsage, stdout);
+    } else {
+        const auto version = schedule::resources::LoadString(schedule::resources::kIdVersion);
+        std::printf("schedule %.*s\n", static_cast<int>(version.size()), version.data());
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string commandLine = schedule::ui::JoinCommandLine(argc, argv);
+    if (PrintedHelpOrVersion(commandLine)) return 0;
     if (platform::UseOffscreenWhenNoDisplay("schedule"))
         g_standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
-    const std::string commandLine = schedule::ui::JoinCommandLine(argc, argv);
-    // Qt sees no arguments: every one of them belongs to the file name.
+    // Qt sees no arguments: every one of them belongs to the file name, Qt's
+    // own options (-platform, -style, -reverse...) included.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);

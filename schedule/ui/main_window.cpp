@@ -16,6 +16,7 @@
 
 #include "schedule/resources/menu.h"
 #include "schedule/resources/strings.h"
+#include "schedule/ui/accessible_names.h"
 #include "schedule/ui/file_dialogs.h"
 #include "schedule/ui/icons.h"
 #include "schedule/ui/main_dialogs.h"
@@ -66,7 +67,9 @@ std::string JoinCommandLine(int argc, char** argv) {
 
 MainWindow::MainWindow(MainWindowParts parts)
     : m_parts(std::move(parts)),
-      m_ownDialogs(m_parts.fileDialogs ? nullptr : std::make_unique<QtFileNameDialogs>()),
+      m_ownDialogs(m_parts.fileDialogs ? nullptr : std::make_unique<QtFileNameDialogs>([this] {
+          return m_file.szFileName;
+      })),
       m_dialogs(m_parts.fileDialogs ? *m_parts.fileDialogs : *m_ownDialogs),
       m_display(this),
       m_locale(m_parts.winIniFile),
@@ -108,6 +111,7 @@ MainWindow::MainWindow(MainWindowParts parts)
     setFocusProxy(list);
     BuildMenu();
     resize(520, 340);
+    centralWidget()->setAccessibleName("Scheduled entries");
 
     m_file.ReadVersion();
     m_settings.ReadOptions();
@@ -133,6 +137,7 @@ MainWindow::MainWindow(MainWindowParts parts)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    if (m_tray) m_tray->setContextMenu(nullptr);
     m_timers.Stop(kCheckTimerId);
     m_timers.Stop(kHideTimerId);
 }
@@ -148,6 +153,8 @@ void MainWindow::Start(const std::string& commandLine) {
 }
 
 void MainWindow::BuildMenu() {
+    // Items are read without their key labels ("Add...", not "Add...\tIns").
+    InstallAccessibleNames();
     for (const auto& popup : res::kPxMenu.popups) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::OnInitMenu);
@@ -181,7 +188,20 @@ void MainWindow::SetCheck(int command, bool on) {
 
 void MainWindow::SetTitle(const std::string& title) {
     setWindowTitle(QString::fromStdString(title));
-    if (m_tray) m_tray->setToolTip(windowTitle());
+    UpdateTrayToolTip();
+}
+
+QString MainWindow::TrayToolTip() const {
+    const QString next = m_display.Count() > 0
+                             ? "Next: " + QString::fromStdString(m_display.Line(0))
+                             : QString("Nothing scheduled");
+    return windowTitle() + "\n" + next;
+}
+
+void MainWindow::UpdateTrayToolTip() {
+    if (!m_tray) return;
+    const QString tip = TrayToolTip();
+    if (m_tray->toolTip() != tip) m_tray->setToolTip(tip);
 }
 
 void MainWindow::OnInitMenu() {
@@ -283,10 +303,15 @@ void MainWindow::OnCommand(int command) {
 
 void MainWindow::OnTimer(int id) {
     if (id == kHideTimerId) {
-        if (isMinimized()) HideToTray();
-        m_timers.Stop(kHideTimerId);
+        // A window is never hidden while one of its dialogs is open: the
+        // timer goes on and hides it at a later tick, once the dialog has
+        // closed, if the window is still minimised then.
+        const bool dialogOpen = QApplication::activeModalWidget() != nullptr;
+        if (isMinimized() && !dialogOpen) HideToTray();
+        if (!isMinimized() || !dialogOpen) m_timers.Stop(kHideTimerId);
     }
     m_dispatcher.FireDueEntries(Handle());
+    UpdateTrayToolTip();
 }
 
 void MainWindow::HideToTray() {
@@ -301,17 +326,39 @@ void MainWindow::HideToTray() {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     ShowFromTray();
             });
+        m_trayMenu = std::make_unique<QMenu>();
+        m_trayMenu->setObjectName("trayMenu");
+        QAction* show = m_trayMenu->addAction("&Show Window");
+        show->setObjectName("trayShow");
+        connect(show, &QAction::triggered, this, &MainWindow::ShowFromTray);
+        QAction* exit = m_trayMenu->addAction("E&xit");
+        exit->setObjectName("trayExit");
+        connect(exit, &QAction::triggered, this, [this] { OnCommand(res::kCmdExit); });
+        // Exit asks the window to close, which a dialog of it has to finish
+        // first: meanwhile only Show Window is offered.
+        connect(m_trayMenu.get(), &QMenu::aboutToShow, this,
+                [exit] { exit->setEnabled(QApplication::activeModalWidget() == nullptr); });
+        m_tray->setContextMenu(m_trayMenu.get());
     }
-    m_tray->setToolTip(windowTitle());
     m_tray->show();
+    UpdateTrayToolTip();
     hide();
 }
 
 void MainWindow::ShowFromTray() {
-    if (m_tray) m_tray->hide();
+    // The icon stays: its tip and menu serve a shown window as well, and an
+    // icon shown again after being hidden is not always taken back by the
+    // tray host.
     showNormal();
     raise();
     activateWindow();
+    // The dialog that was open comes back above the window.
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        if (dialog->isMinimized()) dialog->showNormal();
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
 
 bool MainWindow::QueryEndSession() {

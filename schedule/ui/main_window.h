@@ -35,6 +35,7 @@
 #include "schedule/ui/schedule_commands.h"
 
 class QAction;
+class QMenu;
 class QSystemTrayIcon;
 
 namespace schedule::ui {
@@ -93,8 +94,13 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     platform::QtTimers& Timers() { return m_timers; }
     platform::HelpViewer& Help() { return m_help; }
     const ClipLine& Clip() const { return m_clip; }
-    /// The tray icon of a hidden window; null until the window was hidden.
+    /// The tray icon; null until the window was first hidden, then shown
+    /// until the end. A click, or its menu's first item, shows the window
+    /// again with the dialog that was open; its tip names the next entry.
     QSystemTrayIcon* Tray() const { return m_tray; }
+    /// The tray icon's tip: the title, then the next entry's display line
+    /// (date, time and description) or that nothing is scheduled.
+    QString TrayToolTip() const;
     bool HelpUsed() const { return bHelpUsed; }
     bool Destroyed() const { return m_destroyed; }
 
@@ -113,6 +119,7 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     bool TranslateKey(QObject* watched, QKeyEvent* key);
     void HideToTray();
     void ShowFromTray();
+    void UpdateTrayToolTip();
     /// Destruction: second save prompt, help closed, loop ended.
     void Destroy();
 
@@ -135,6 +142,9 @@ class MainWindow final : public QMainWindow, public WindowTitle {
 
     std::map<int, QAction*> m_actions;
     QSystemTrayIcon* m_tray = nullptr;
+    /// The tray icon's menu; without a parent, so that a dialog that blocks
+    /// the window does not block the menu.
+    std::unique_ptr<QMenu> m_trayMenu;
     bool m_destroyed = false;
 };
 

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 
@@ -70,6 +72,17 @@ class DialogBuilderTest : public QObject {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QCOMPARE(QApplication::focusWidget(), dialog.Control(px::kStartMonth));
+        // The focus is marked from the start, not only after a Tab: the style
+        // draws the mark, and the control looks different without it.
+        QWidget* first = dialog.Control(px::kStartMonth);
+        QStyleOption option;
+        option.initFrom(first);
+        QVERIFY(option.state & QStyle::State_HasFocus);
+        QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
+        const QImage marked = first->grab().toImage();
+        dialog.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QVERIFY(first->grab().toImage() != marked);
+        dialog.setAttribute(Qt::WA_KeyboardFocusChange, true);
         QStringList want;
         for (const auto& control : px::kControls)
             if (control.style & res::kTabStop) want << QString("id%1").arg(control.id);

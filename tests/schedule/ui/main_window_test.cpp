@@ -515,7 +515,8 @@ class MainWindowTest : public QObject {
 
     void hideIconHidesAMinimisedWindowAndTheTrayBringsItBack() {
         Harness h("HideIcon=1\n");
-        h.Start({});
+        h.Start({Line(kNow + 60, 'O', "/bin/first", "First"),
+                 Line(kNow + 7200, 'O', "/bin/second", "Second")});
         h.w().showMinimized();
         QTRY_VERIFY(h.w().isMinimized());
         QCOMPARE(h.w().Timers().Period(schedule::ui::kHideTimerId), 10000);
@@ -523,12 +524,74 @@ class MainWindowTest : public QObject {
         QVERIFY(!h.w().isVisible());
         QVERIFY(!h.w().Timers().IsRunning(schedule::ui::kHideTimerId));
         QVERIFY(h.w().Tray() && h.w().Tray()->isVisible());
-        QCOMPARE(h.w().Tray()->toolTip(), QString("Schedule - []"));
+        // The tip names the next entry: its date, time and description.
+        const QString title = h.w().windowTitle();
+        QCOMPARE(h.w().Tray()->toolTip(),
+                 title + "\nNext: " + QString::fromStdString(h.w().Display().Line(0)));
+        QVERIFY(h.w().Tray()->toolTip().endsWith(" First"));
+        h.clock.Set(kNow + 61);  // the first runs: the tip moves on
+        h.w().OnTimer(schedule::kCheckTimerId);
+        QCOMPARE(h.shell.Files(), std::vector<std::string>{"/bin/first"});
+        QVERIFY(h.w().Tray()->toolTip().endsWith(" Second"));
+
+        // Its menu: Show Window, then Exit.
+        QMenu* menu = h.w().Tray()->contextMenu();
+        QVERIFY(menu);
+        QStringList items;
+        for (QAction* action : menu->actions()) items << action->text();
+        QCOMPARE(items, QStringList({"&Show Window", "E&xit"}));
 
         emit h.w().Tray()->activated(QSystemTrayIcon::Trigger);
         QVERIFY(h.w().isVisible());
         QVERIFY(!h.w().isMinimized());
-        QVERIFY(!h.w().Tray()->isVisible());
+        QVERIFY(h.w().Tray()->isVisible());  // from now on
+
+        h.w().showMinimized();
+        QTRY_VERIFY(h.w().isMinimized());
+        h.w().OnTimer(schedule::ui::kHideTimerId);
+        QVERIFY(!h.w().isVisible());
+        menu->actions().at(0)->trigger();
+        QVERIFY(h.w().isVisible() && !h.w().isMinimized());
+        h.w().showMinimized();
+        QTRY_VERIFY(h.w().isMinimized());
+        h.w().OnTimer(schedule::ui::kHideTimerId);
+        menu->actions().at(1)->trigger();  // Exit: a close request, as the menu's
+        QTRY_COMPARE(h.quits, 1);
+    }
+
+    void hideIconNeverHidesTheWindowWhileOneOfItsDialogsIsOpen() {
+        Harness h("HideIcon=1\n");
+        h.Start({});
+        bool hidden = true;
+        bool timerRuns = false;
+        WhenModalOpens(&h.scope, [&](QWidget* settings) {
+            h.w().showMinimized();
+            h.w().OnTimer(schedule::ui::kHideTimerId);  // ten seconds later
+            hidden = !h.w().isVisible();
+            timerRuns = h.w().Timers().IsRunning(schedule::ui::kHideTimerId);
+            QMetaObject::invokeMethod(settings, "reject");
+        });
+        h.w().OnCommand(res::kCmdSettings);
+        QVERIFY(!hidden);
+        QVERIFY(timerRuns);  // to hide the window once the dialog has closed
+        QVERIFY(h.w().isMinimized());
+        h.w().OnTimer(schedule::ui::kHideTimerId);
+        QVERIFY(!h.w().isVisible());
+        QVERIFY(!h.w().Timers().IsRunning(schedule::ui::kHideTimerId));
+
+        // A dialog that opens while the window is hidden comes back with it.
+        bool windowBack = false;
+        bool dialogBack = false;
+        WhenModalOpens(&h.scope, [&](QWidget* settings) {
+            settings->showMinimized();
+            emit h.w().Tray()->activated(QSystemTrayIcon::Trigger);
+            windowBack = h.w().isVisible() && !h.w().isMinimized();
+            dialogBack = settings->isVisible() && !settings->isMinimized();
+            QMetaObject::invokeMethod(settings, "reject");
+        });
+        h.w().OnCommand(res::kCmdSettings);
+        QVERIFY(windowBack);
+        QVERIFY(dialogBack);
     }
 
     void hideIconKeepsAWindowRestoredInTimeOrWithoutATray() {
@@ -590,7 +653,7 @@ class MainWindowTest : public QObject {
         QTRY_VERIFY(!h.w().Help().Window());
     }
 
-    void fileDialogsAreQtsOwnWithTheProgramsFilters() {
+    void fileDialogsWithTheProgramsFiltersAndFolders() {
         Harness h("", Harness::Boxes::Fake, Harness::FileDialogs::Qt);
         h.Start({});
         QStringList filters;
@@ -603,7 +666,9 @@ class MainWindowTest : public QObject {
             QVERIFY(dialog);
             filters = dialog->nameFilters();
             suffix = dialog->defaultSuffix();
-            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            // Offscreen there is no desktop dialog: Qt's own, with its name box.
+            QVERIFY(!dialog->testOption(QFileDialog::DontUseNativeDialog));
+            QVERIFY(dialog->findChild<QLineEdit*>("fileNameEdit"));
             WhenModalOpens(&h.scope, [&](QWidget* box) {
                 refusal = qobject_cast<QMessageBox*>(box)->text();
                 WhenModalOpens(&h.scope, [&](QWidget* again) { Choose(again, typed); });
@@ -618,14 +683,17 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.w().File().szFileName, (typed + ".PLX").toStdString());
         QCOMPARE(testing_support::ReadFile(h.dir / "typed.PLX"), std::string("Version=4.0\r\n"));
 
-        const auto other = h.dir.Write(
-            "other.plx", "Version=4.0\r\n" + Line(kNow + 60, 'O', "/bin/a", "A") + "\r\n");
+        const auto other =
+            h.dir.Write("elsewhere/other.plx",
+                        "Version=4.0\r\n" + Line(kNow + 60, 'O', "/bin/a", "A") + "\r\n");
         h.dir.Write("notes", "no extension");
         QString startName;
+        QString startFolder;
         bool allListed = false;
         WhenModalOpens(&h.scope, [&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             filters = dialog->nameFilters();
+            startFolder = dialog->directory().absolutePath();
             startName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
             // "All Files (*.*)" lists names without a dot as well.
             dialog->setDirectory(QString::fromStdString(h.dir.Path().string()));
@@ -647,9 +715,24 @@ class MainWindowTest : public QObject {
         h.w().OnCommand(res::kCmdOpen);
         QCOMPARE(filters, QStringList({"PX Files (*.PLX)", "All Files (*.*)"}));
         QCOMPARE(startName, QString("*.PLX"));
+        // Open starts in the open schedule's folder.
+        QCOMPARE(startFolder, QString::fromStdString(h.dir.Path().string()));
         QVERIFY(allListed);
         QCOMPARE(h.w().File().szFileName, other.string());
         QCOMPARE(h.Rows(), 1);
+
+        // Without a schedule file, in the folder last chosen from.
+        h.w().OnCommand(res::kCmdNew);
+        QVERIFY(h.w().File().szFileName.empty());
+        for (const int command : {res::kCmdOpen, res::kCmdSaveAs}) {
+            startFolder.clear();
+            WhenModalOpens(&h.scope, [&](QWidget* modal) {
+                startFolder = qobject_cast<QFileDialog*>(modal)->directory().absolutePath();
+                QMetaObject::invokeMethod(modal, "reject");
+            });
+            h.w().OnCommand(command);
+            QCOMPARE(startFolder, QString::fromStdString(other.parent_path().string()));
+        }
     }
 
     void deleteRemovesTheLineStillSelectedAfterTicksInItsQuestion() {

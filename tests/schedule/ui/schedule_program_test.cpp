@@ -1,6 +1,7 @@
 // The built schedule program on a machine without a display: it says so once
 // on standard error, runs its schedule on time, and writes its message boxes
-// to standard error.
+// to standard error. Its command line: --help and --version, and file names
+// that look like options.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -44,12 +45,18 @@ std::vector<std::string> HeadlessEnvironment(const TempFolder& folder) {
     return env;
 }
 
-/// Starts `program` with `args`, its standard error into `errorFile`.
+/// Starts `program` with `args`, its standard error into `errorFile`, its
+/// standard output into `outputFile` (none: discarded), in folder `folder`
+/// (none: this one).
 pid_t Start(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& env, const std::filesystem::path& errorFile) {
+            const std::vector<std::string>& env, const std::filesystem::path& errorFile,
+            const std::filesystem::path& outputFile = "/dev/null",
+            const std::filesystem::path& folder = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -185,6 +192,63 @@ TEST(ScheduleProgram, RunsItsScheduleWithoutADisplay) {
     EXPECT_NE(text.find("schedule: no display found"), std::string::npos) << text;
     EXPECT_NE(text.find("[Error] File not found"), std::string::npos) << text;
     EXPECT_EQ(text.find("propagateSizeHints"), std::string::npos) << text;
+}
+
+/// Waits at most `seconds` for the process to end; its exit status, or -1 when
+/// it was still running (and has been ended).
+int ExitStatus(pid_t pid, int seconds) {
+    int status = 0;
+    for (int i = 0;; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (i >= seconds * 20) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+TEST(ScheduleProgram, HelpAndVersionPrintAndEnd) {
+    TempFolder folder;
+    struct Case {
+        const char* argument;
+        const char* output;
+    };
+    for (const Case& c :
+         {Case{"--help", "Usage: schedule [FILE]\n"}, Case{"--version", "schedule 4.0\n"}}) {
+        const auto output = folder / "stdout.txt";
+        const pid_t pid = Start(TK_SCHEDULE_PROGRAM, {c.argument}, HeadlessEnvironment(folder),
+                                folder / "stderr.txt", output, folder.Path());
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(ExitStatus(pid, 30), 0) << c.argument;
+        const std::string text = testing_support::ReadFile(output);
+        EXPECT_TRUE(text.starts_with(c.output)) << c.argument << ": " << text;
+        EXPECT_EQ(testing_support::ReadFile(folder / "stderr.txt"), "") << c.argument;
+    }
+}
+
+// A file whose name looks like an option is opened as the whole command line
+// says: its entry runs. Neither our options nor Qt's (-reverse) are taken.
+TEST(ScheduleProgram, AFileNamedLikeAnOptionIsOpened) {
+    for (const char* name : {"--help", "--version", "-reverse"}) {
+        TempFolder folder;
+        const auto ran = folder / "ran";
+        const long now = static_cast<long>(std::time(nullptr));
+        // Every minute from two seconds on: a start that has passed by the time
+        // the file is read moves on a minute rather than being dropped.
+        folder.Write(name, "Version=4.0\r\n" + std::to_string(now + 2) + " 2082758399 M 1 touch " +
+                               ran.string() + " \x12" + folder.Path().string() + " p0 dTouch\r\n");
+        const pid_t pid = Start(TK_SCHEDULE_PROGRAM, {name}, HeadlessEnvironment(folder),
+                                folder / "stderr.txt", folder / "stdout.txt", folder.Path());
+        ASSERT_GT(pid, 0);
+        for (int i = 0; i < 1800 && !std::filesystem::exists(ran); ++i)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(std::filesystem::exists(ran))
+            << name << ": " << testing_support::ReadFile(folder / "stderr.txt");
+        EXPECT_EQ(ExitStatus(pid, 0), -1) << name << " ended the program";
+        EXPECT_EQ(testing_support::ReadFile(folder / "stdout.txt"), "") << name;
+    }
 }
 
 }  // namespace
