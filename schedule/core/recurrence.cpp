@@ -40,20 +40,8 @@ bool IsWeekend(std::int64_t time) {
 
 // Each walk stops once the time passes the largest time: the caller then ends
 // the entry, and no walk can run on without end.
-std::int64_t SkipWeekend(std::int64_t t) {
-    while (t <= platform::kTimeMax && IsWeekend(t)) t += kDay;
-    return t;
-}
-
 std::int64_t WalkToDay(std::int64_t t, int day) {
     while (t <= platform::kTimeMax && Local(t).day != day) t += kDay;
-    return t;
-}
-
-/// The last day of the month `t` lies in, at the same time of day.
-std::int64_t WalkToMonthEnd(std::int64_t t) {
-    const int month = Local(t).month;
-    while (t + kDay <= platform::kTimeMax && Local(t + kDay).month == month) t += kDay;
     return t;
 }
 
@@ -63,6 +51,17 @@ std::optional<std::int32_t> Checked(std::int64_t t) {
 }
 
 }  // namespace
+
+std::int64_t SkipWeekend(std::int64_t t) {
+    while (t <= platform::kTimeMax && IsWeekend(t)) t += kDay;
+    return t;
+}
+
+std::int64_t WalkToMonthEnd(std::int64_t t) {
+    const int month = Local(t).month;
+    while (t + kDay <= platform::kTimeMax && Local(t + kDay).month == month) t += kDay;
+    return t;
+}
 
 int FrequencyPosition(char letter) {
     for (std::size_t i = 0; i < kFrequencyCodes.size(); ++i)

@@ -36,6 +36,13 @@ inline constexpr std::array<FrequencyCode, 9> kFrequencyCodes{{
 /// The position of a letter in kFrequencyCodes, or -1.
 int FrequencyPosition(char letter);
 
+/// Weekdays: the first of t, t + 1 day, ... that falls on Monday to Friday
+/// (local time). Month End: the last of t, t + 1 day, ... that lies in t's
+/// month. Both step whole days of 86400 seconds and stop once past
+/// 2147483647.
+std::int64_t SkipWeekend(std::int64_t t);
+std::int64_t WalkToMonthEnd(std::int64_t t);
+
 /// The next run time after a run at `entry.tNextRun`, by the entry's letter.
 /// Empty for Once and unknown letters, and when the advance would pass
 /// 2147483647 (the entry then ends instead of wrapping to a past time).

@@ -153,26 +153,8 @@ inline constexpr DialogTemplate kTemplate{
     "PX_ENTRY", "Add/Edit Time", 34, 16, 280, 134, "System", 0, kControls, kNames,
 };
 
-/// One position of the frequency list: its name, its letter, and whether the
-/// ending fields and the starting day are enabled while it is selected.
-struct FrequencyChoice {
-    std::string_view name;
-    char letter;
-    bool endFields;
-    bool startDay;
-};
-
-inline constexpr std::array<FrequencyChoice, 9> kFrequencyChoices{{
-    {"Once", 'O', false, true},
-    {"Every Minute", 'M', true, true},
-    {"Every 15 Minutes", 'F', true, true},
-    {"Hourly", 'H', true, true},
-    {"Daily", 'D', true, true},
-    {"Weekdays", 'K', true, true},
-    {"Weekly", 'W', true, true},
-    {"Monthly", 'T', true, true},
-    {"Month End", 'E', true, false},
-}};
+// Positions in the frequency list, which shows kFrequencyCodes (recurrence.h)
+// in order.
 inline constexpr int kOnce = 0;
 inline constexpr int kWeekdays = 5;
 inline constexpr int kMonthEnd = 8;

@@ -4,38 +4,28 @@
 #include <cstdio>
 #include <limits>
 
+#include "schedule/core/recurrence.h"
 #include "schedule/resources/px_entry.h"
 #include "schedule/resources/strings.h"
 
 namespace schedule::ui {
 namespace px = resources::px_entry;
 
+static_assert(kFrequencyCodes[px::kOnce].letter == 'O' &&
+                  kFrequencyCodes[px::kWeekdays].letter == 'K' &&
+                  kFrequencyCodes[px::kMonthEnd].letter == 'E',
+              "the frequency list shows kFrequencyCodes in order");
+
 namespace {
 
-constexpr std::int64_t kDay = 86400;
 /// Larger field values give a time the conversion cannot hold anyway; the cap
 /// keeps the arithmetic on them in range.
 constexpr std::int64_t kFieldCap = 1'000'000'000;
 
-std::string TwoDigits(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", value);
-    return text;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-int DaysInMonth(std::int64_t year, int monthPosition) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (monthPosition != 1) return kDays[monthPosition];
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return leap ? 29 : 28;
-}
+constexpr TimeFieldIds kStartTime{px::kStartMonth,  px::kStartDay, px::kStartYear, px::kStartHour,
+                                  px::kStartMinute, px::kStartAm,  px::kStartPm};
+constexpr TimeFieldIds kEndTime{px::kEndMonth,  px::kEndDay, px::kEndYear, px::kEndHour,
+                                px::kEndMinute, px::kEndAm,  px::kEndPm};
 
 const char* FieldName(EntryField field) {
     switch (field) {
@@ -50,113 +40,6 @@ const char* FieldName(EntryField field) {
 }
 
 }  // namespace
-
-std::int64_t ReadFieldNumber(std::string_view text, Sign sign) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    const bool negative = sign == Sign::Signed && i < text.size() && text[i] == '-';
-    if (negative) ++i;
-    const std::size_t digitsStart = i;
-    std::int64_t value = 0;
-    const std::int64_t limit = sign == Sign::Signed
-                                   ? std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1
-                                   : std::int64_t{std::numeric_limits<std::uint32_t>::max()};
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > limit) return 0;
-    }
-    if (i == digitsStart) return 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    if (i != text.size()) return 0;
-    if (negative) return -value;
-    return sign == Sign::Signed && value > std::numeric_limits<std::int32_t>::max() ? 0 : value;
-}
-
-int ReadLeadingNumber(std::string_view text) {
-    text = text.substr(0, 9);
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    int value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-    return negative ? -value : value;
-}
-
-int StepValue(std::int64_t value, int step, int lowest, int highest, int& beeps) {
-    std::int64_t result = value + step;
-    if (result > highest) {
-        result = highest;
-        ++beeps;
-    }
-    if (result < lowest) {
-        result = lowest;
-        ++beeps;
-    }
-    return static_cast<int>(result);
-}
-
-int StartDayLimit(int monthPosition, std::int64_t year) {
-    switch (monthPosition) {
-        case 1:
-            return year % 4 == 0 ? 29 : 28;
-        case 3:
-        case 5:
-        case 8:
-        case 10:
-            return 30;
-        default:
-            return 31;
-    }
-}
-
-TwelveHour ToTwelveHour(int hour) {
-    if (hour == 0) return {12, false};
-    if (hour < 12) return {hour, false};
-    if (hour == 12) return {12, true};
-    return {hour - 12, true};
-}
-
-std::int64_t FromTwelveHour(std::int64_t hour, bool pm) {
-    if (pm) return hour == 12 ? 12 : hour + 12;
-    return hour == 12 ? 0 : hour;
-}
-
-int FrequencyListPosition(char letter) {
-    const auto& choices = px::kFrequencyChoices;
-    for (std::size_t i = 0; i < choices.size(); ++i)
-        if (choices[i].letter == letter) return static_cast<int>(i);
-    return -1;
-}
-
-RunModeChoiceOf RunModeListPosition(std::uint16_t runMode) {
-    const auto& choices = px::kRunModeChoices;
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        if (choices[i].mode == runMode) return {static_cast<int>(i), false};
-        if (choices[i].backgroundMode == runMode) return {static_cast<int>(i), true};
-    }
-    return {-1, false};
-}
-
-std::uint16_t RunModeFromList(int position, bool background) {
-    const auto& choice = px::kRunModeChoices.at(static_cast<std::size_t>(position));
-    return background && choice.backgroundMode != 0 ? choice.backgroundMode : choice.mode;
-}
-
-std::int64_t SkipWeekend(std::int64_t start) {
-    platform::LocalFields fields;
-    while (platform::ToLocal(start, fields) && (fields.weekday == 6 || fields.weekday == 0))
-        start += kDay;
-    return start;
-}
-
-std::int64_t LastDayOfMonth(std::int64_t start) {
-    platform::LocalFields fields;
-    if (!platform::ToLocal(start, fields)) return start;
-    const int month = fields.month;
-    while (platform::ToLocal(start + kDay, fields) && fields.month == month) start += kDay;
-    return start;
-}
 
 std::string FieldProblem(EntryField field, std::string_view text) {
     const std::string name = FieldName(field);
@@ -177,8 +60,7 @@ EntryForm::EntryForm(EntryFormServices services, EntryView& view)
 void EntryForm::FillLists() {
     for (const auto& choice : px::kRunModeChoices)
         m_view.AddItem(px::kRunMode, std::string(choice.name));
-    for (const auto& choice : px::kFrequencyChoices)
-        m_view.AddItem(px::kFrequency, std::string(choice.name));
+    for (const auto& code : kFrequencyCodes) m_view.AddItem(px::kFrequency, code.name);
     for (const int id : {px::kStartMonth, px::kEndMonth})
         for (const auto& name : m_services.monthNames) m_view.AddItem(id, name);
 }
@@ -225,11 +107,9 @@ bool EntryForm::StartEdit() {
     runList.LoadHeadEntry();
 
     FillLists();
-    ShowTime(px::kStartMonth, px::kStartDay, px::kStartYear, px::kStartHour, px::kStartMinute,
-             px::kStartAm, px::kStartPm, m_edited.tNextRun);
-    ShowTime(px::kEndMonth, px::kEndDay, px::kEndYear, px::kEndHour, px::kEndMinute, px::kEndAm,
-             px::kEndPm, m_edited.tEnd);
-    m_view.Select(px::kFrequency, FrequencyListPosition(m_edited.chFrequency));
+    ShowTime(kStartTime, m_edited.tNextRun);
+    ShowTime(kEndTime, m_edited.tEnd);
+    m_view.Select(px::kFrequency, FrequencyPosition(m_edited.chFrequency));
     ApplyFrequencyRule();
     m_view.SetText(px::kCommandLine, m_edited.szCommand);
     m_view.SetText(px::kWorkingDirectory, m_edited.szDirectory);
@@ -243,17 +123,16 @@ bool EntryForm::StartEdit() {
     return true;
 }
 
-void EntryForm::ShowTime(int monthId, int dayId, int yearId, int hourId, int minuteId, int amId,
-                         int pmId, std::int64_t time) {
+void EntryForm::ShowTime(const TimeFieldIds& ids, std::int64_t time) {
     platform::LocalFields fields;
     if (!platform::ToLocal(time, fields)) return;
-    m_view.Select(monthId, fields.month - 1);
-    m_view.SetText(dayId, std::to_string(fields.day));
-    m_view.SetText(yearId, std::to_string(fields.year));
+    m_view.Select(ids.month, fields.month - 1);
+    m_view.SetText(ids.day, std::to_string(fields.day));
+    m_view.SetText(ids.year, std::to_string(fields.year));
     const TwelveHour hour = ToTwelveHour(fields.hour);
-    m_view.SetText(hourId, std::to_string(hour.hour));
-    m_view.SetText(minuteId, TwoDigits(fields.minute));
-    m_view.SetChecked(hour.pm ? pmId : amId, true);
+    m_view.SetText(ids.hour, std::to_string(hour.hour));
+    m_view.SetText(ids.minute, TwoDigits(fields.minute));
+    m_view.SetChecked(hour.pm ? ids.pm : ids.am, true);
 }
 
 void EntryForm::OnCommand(int id) {
@@ -440,32 +319,29 @@ void EntryForm::OkSequence() {
     End(1);
 }
 
-std::int64_t EntryForm::ReadTime(int monthId, int dayId, int yearId, int hourId, int pmId,
-                                 int minuteId, int second, bool monthEnd) const {
+std::int64_t EntryForm::ReadTime(const TimeFieldIds& ids, int second, bool monthEnd) const {
     const auto field = [this](int id) {
         return std::min(ReadFieldNumber(m_view.Text(id), Sign::Unsigned), kFieldCap);
     };
-    const int month = m_view.Selection(monthId);
-    const std::int64_t year = field(yearId);
-    std::int64_t day = field(dayId);
+    const int month = m_view.Selection(ids.month);
+    const std::int64_t year = field(ids.year);
+    std::int64_t day = field(ids.day);
     if (monthEnd && month >= 0 && month < 12)
         day = std::min<std::int64_t>(day, DaysInMonth(year, month));
-    const std::int64_t hour = FromTwelveHour(field(hourId), m_view.IsChecked(pmId));
+    const std::int64_t hour = FromTwelveHour(field(ids.hour), m_view.IsChecked(ids.pm));
     return platform::FromLocal(static_cast<int>(year), month + 1, static_cast<int>(day),
-                               static_cast<int>(hour), static_cast<int>(field(minuteId)), second);
+                               static_cast<int>(hour), static_cast<int>(field(ids.minute)), second);
 }
 
 int EntryForm::StoreDialogEntry() {
     const int frequency = m_view.Selection(px::kFrequency);
-    std::int64_t start = ReadTime(px::kStartMonth, px::kStartDay, px::kStartYear, px::kStartHour,
-                                  px::kStartPm, px::kStartMinute, 1, frequency == px::kMonthEnd);
-    const std::int64_t end = ReadTime(px::kEndMonth, px::kEndDay, px::kEndYear, px::kEndHour,
-                                      px::kEndPm, px::kEndMinute, 59, false);
+    std::int64_t start = ReadTime(kStartTime, 1, frequency == px::kMonthEnd);
+    const std::int64_t end = ReadTime(kEndTime, 59, false);
     const char letter = frequency >= 0
-                            ? px::kFrequencyChoices.at(static_cast<std::size_t>(frequency)).letter
+                            ? kFrequencyCodes.at(static_cast<std::size_t>(frequency)).letter
                             : m_edited.chFrequency;
     if (start >= 0 && letter == 'K') start = SkipWeekend(start);
-    if (start >= 0 && letter == 'E') start = LastDayOfMonth(start);
+    if (start >= 0 && letter == 'E') start = WalkToMonthEnd(start);
     if (start < 0 || start > platform::kTimeMax) {
         Tell(
             "The starting date cannot be stored: it must lie between 1 January 1970 and 19 "

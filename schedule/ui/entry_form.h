@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "schedule/core/entry.h"
 #include "schedule/core/run_list.h"
+#include "schedule/ui/entry_fields.h"
 #include "schedule/ui/program_checks.h"
 
 namespace schedule::ui {
@@ -67,50 +68,10 @@ struct EntryFormServices {
 
 enum class EntryFormKind { Add, Edit };
 
-// The rules of the fields, each usable on its own.
-
-/// A field read as a whole signed (or unsigned) decimal number, blanks around
-/// it allowed: any other text, or a number past the int range, gives 0.
-enum class Sign { Signed, Unsigned };
-std::int64_t ReadFieldNumber(std::string_view text, Sign sign);
-/// The leading number of the first 9 characters (blanks, an optional sign,
-/// digits); 0 when there are no digits.
-int ReadLeadingNumber(std::string_view text);
-
-/// One arrow step: value + step, then the highest if above it, then the
-/// lowest if below it; `beeps` counts each correction.
-int StepValue(std::int64_t value, int step, int lowest, int highest, int& beeps);
-
-/// Highest starting day of a step up: the length of month `position` (0 to
-/// 11) with February 29 days in years divisible by 4; 31 without a month.
-int StartDayLimit(int monthPosition, std::int64_t year);
-
-/// The 12-hour display of an hour 0 to 23: 0 is 12 am, 12 is 12 pm.
-struct TwelveHour {
-    int hour;
-    bool pm;
+/// The fields that show one time in the form (the start or the end).
+struct TimeFieldIds {
+    int month, day, year, hour, minute, am, pm;
 };
-TwelveHour ToTwelveHour(int hour);
-/// The 12-hour read rule: with pm 12 stays 12 and h is h + 12; without pm 12
-/// is 0 and h stays h.
-std::int64_t FromTwelveHour(std::int64_t hour, bool pm);
-
-/// Frequency and Run-Mode list positions: -1 for a letter or run mode outside
-/// the lists. A run mode 4 or 7 is its list position with "Background".
-int FrequencyListPosition(char letter);
-struct RunModeChoiceOf {
-    int position;
-    bool background;
-};
-RunModeChoiceOf RunModeListPosition(std::uint16_t runMode);
-/// The run mode of a list position with or without "Background".
-std::uint16_t RunModeFromList(int position, bool background);
-
-/// Weekdays: the first of start, start + 1 day, ... that falls on Monday to
-/// Friday (local time). Month End: the last of start, start + 1 day, ... that
-/// lies in the start's month. Both step whole days of 86400 seconds.
-std::int64_t SkipWeekend(std::int64_t start);
-std::int64_t LastDayOfMonth(std::int64_t start);
 
 /// Why a text field cannot be stored, naming it (`label` as the dialog shows
 /// it), or empty when it can: longer than 253 bytes, a line break or the
@@ -163,8 +124,7 @@ class EntryForm {
 
   private:
     void FillLists();
-    void ShowTime(int monthId, int dayId, int yearId, int hourId, int minuteId, int amId, int pmId,
-                  std::int64_t time);
+    void ShowTime(const TimeFieldIds& ids, std::int64_t time);
     void ApplyFrequencyRule();
     void ApplyBackgroundRule();
     void ApplyOkRule();
@@ -173,8 +133,7 @@ class EntryForm {
     bool FieldsCanBeStored();
     void Cancel();
     void End(int result);
-    std::int64_t ReadTime(int monthId, int dayId, int yearId, int hourId, int pmId, int minuteId,
-                          int second, bool monthEnd) const;
+    std::int64_t ReadTime(const TimeFieldIds& ids, int second, bool monthEnd) const;
     void Tell(const std::string& text, const std::string& caption);
 
     EntryFormServices m_services;
