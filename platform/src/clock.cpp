@@ -9,7 +9,12 @@
 namespace platform {
 
 std::int64_t SystemClock::Now() const {
-    return static_cast<std::int64_t>(std::time(nullptr));
+    // The precise clock: the coarse one behind time() still shows the last
+    // second for a few milliseconds after a new one began, just when a timer
+    // set on the second wakes the program.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "tests/support/temp_folder.h"
 
 using testing_support::EnvGuard;
@@ -54,4 +56,14 @@ TEST(LocalTime, DaylightSavingGapAndOverlap) {
                   row.expected)
             << row.name;
     }
+}
+
+TEST(SystemClock, ShowsANewSecondFromItsFirstMoment) {
+    // Right after the wall clock turns to a new second, Now() gives that second
+    // (a coarse clock would still give the last one for some milliseconds).
+    timespec start{};
+    clock_gettime(CLOCK_REALTIME, &start);
+    timespec now = start;
+    while (now.tv_sec == start.tv_sec) clock_gettime(CLOCK_REALTIME, &now);
+    EXPECT_GE(platform::SystemClock().Now(), static_cast<std::int64_t>(now.tv_sec));
 }
