@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -206,6 +207,51 @@ void BM_LoadSchedule(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSchedule)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->BEST(3);
 
+// How the load grows: files of 1,000 to 1,000,000 entries, each against sort -f
+// of its own lines.
+std::map<std::int64_t, std::pair<fs::path, fs::path>> g_sized;  // entries: schedule, lines
+
+void BM_LoadSized(benchmark::State& state) {
+    Schedule s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.runList.Clear();
+        state.ResumeTiming();
+        s.file.szFileName = g_sized.at(state.range(0)).first.string();
+        s.file.LoadScheduleFile(s.file.szFileName);
+        s.runList.RebuildDisplayList();
+        s.runList.LoadHeadEntry();
+    }
+}
+BENCHMARK(BM_LoadSized)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->BEST(3);
+
+void BM_SortSized(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto& lines = g_sized.at(state.range(0)).second;
+        const pid_t pid = bench::Spawn({"sort", "-f", lines.string()}, {"LC_ALL=C"});
+        const int status = bench::WaitBounded(pid, 120000);
+        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("sort -f failed");
+    }
+}
+BENCHMARK(BM_SortSized)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->BEST(3);
+
 // The two halves of the load: reading the file into hSort, then making every
 // display line.
 void BM_ReadIntoHSort(benchmark::State& state) {
@@ -299,6 +345,29 @@ std::vector<bench::Row> Rows(const bench::Collector& c, std::uint64_t heapBytes,
     rows.push_back({"Save " + std::to_string(loaded) + " entries", FormatNs(save),
                     "sort -f of the same lines: " + FormatNs(sort), FormatRatio(save / sort), "",
                     ""});
+    double previous = -1;
+    for (const std::int64_t n : {1000, 10000, 100000, 1000000}) {
+        const auto name = std::to_string(n);
+        const double sized = c.Ns("BM_LoadSized/" + name + "/"),
+                     sortSized = c.Ns("BM_SortSized/" + name + "/");
+        const bool last = n == 1000000;
+        rows.push_back({"Load " + name + " entries (in-memory display list)", FormatNs(sized),
+                        "sort -f of the same lines: " + FormatNs(sortSized),
+                        FormatRatio(sized / sortSized), last ? "≤ 3x sort -f" : "",
+                        last ? Met(sized >= 0 && sortSized > 0 && sized <= 3 * sortSized) : ""});
+        if (previous > 0 && sized > 0) {
+            // n log n from n/10 to n grows by 10 log n / log(n/10).
+            const double nlogn =
+                10 * std::log(static_cast<double>(n)) / std::log(static_cast<double>(n) / 10);
+            char reference[64];
+            std::snprintf(reference, sizeof reference, "n log n: %.1fx", nlogn);
+            rows.push_back({"  growth of the load from " + std::to_string(n / 10) + " to " + name,
+                            FormatRatio(sized / previous), reference,
+                            FormatRatio(sized / previous / nlogn), "≤ n log n",
+                            Met(sized / previous <= nlogn * 1.1)});
+        }
+        previous = sized;
+    }
     const double memory = static_cast<double>(heapBytes) / static_cast<double>(fileBytes);
     rows.push_back({"Memory at the end of the load",
                     bench::FormatBytes(static_cast<double>(heapBytes)),
@@ -318,6 +387,15 @@ int main(int argc, char** argv) {
     g_now = platform::SystemClock().Now();
     const auto fileBytes = bench::WriteLargeSchedule(g_schedule, kFileEntries, g_now);
     bench::WriteEntryLinesOnly(g_schedule, g_lines);
+    for (const std::int64_t n : {1000, 10000, 1000000}) {
+        const auto name = std::to_string(n);
+        const auto schedule = g_folder / ("sized-" + name + ".plx");
+        const auto lines = g_folder / ("sized-" + name + ".txt");
+        bench::WriteLargeSchedule(schedule, static_cast<int>(n), g_now);
+        bench::WriteEntryLinesOnly(schedule, lines);
+        g_sized[n] = {schedule, lines};
+    }
+    g_sized[kFileEntries] = {g_schedule, g_lines};
 
     // Memory first, on a heap that holds nothing else of ours yet.
     std::uint64_t heapBytes = 0;

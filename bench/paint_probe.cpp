@@ -1,7 +1,8 @@
 // A Qt plugin that the start-up benchmark loads into the real schedule
 // program (QT_QPA_GENERIC_PLUGINS=paintprobe): it waits for the first paint of
-// the main window, writes the monotonic clock in nanoseconds into the file
-// named by TK_PAINT_PROBE_FILE once that paint is done, and ends the program.
+// the main window, writes the monotonic clock in nanoseconds and the process's
+// resident memory in bytes into the file named by TK_PAINT_PROBE_FILE once that
+// paint is done, and ends the program.
 // The program itself knows nothing of it.
 
 #include <unistd.h>
@@ -38,11 +39,17 @@ class PaintProbe final : public QObject {
     static void Painted() {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
+        long long pages = 0, resident = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2) resident = 0;
+            std::fclose(statm);
+        }
         const char* name = std::getenv("TK_PAINT_PROBE_FILE");
         if (name != nullptr) {
             if (FILE* out = std::fopen(name, "w")) {
-                std::fprintf(out, "%lld\n",
-                             static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                std::fprintf(out, "%lld %lld\n",
+                             static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                             resident * sysconf(_SC_PAGESIZE));
                 std::fclose(out);
             }
         }

@@ -1,4 +1,5 @@
-// The run list over the list widget that the main window shows (offscreen):
+// The run list over the list that the main window shows (offscreen), at
+// 1,000 to 1,000,000 entries:
 // AddEntry and RemoveEntryAt(0) as the program meets them, and making every
 // display line of a loaded schedule. Prints rows of the benchmark table.
 
@@ -66,7 +67,13 @@ void BM_WindowAddEntry(benchmark::State& state) {
         w.runList.RemoveEntryAt(index);
     }
 }
-BENCHMARK(BM_WindowAddEntry)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->BEST(3);
+BENCHMARK(BM_WindowAddEntry)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->BEST(3);
 
 void BM_WindowRemoveEntryAt0(benchmark::State& state) {
     WindowList w(static_cast<int>(state.range(0)));
@@ -78,14 +85,23 @@ void BM_WindowRemoveEntryAt0(benchmark::State& state) {
         w.runList.AddEntry(head);
     }
 }
-BENCHMARK(BM_WindowRemoveEntryAt0)->Arg(100000)->UseManualTime()->BEST(3);
+BENCHMARK(BM_WindowRemoveEntryAt0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->BEST(3);
 
 void BM_WindowRebuild(benchmark::State& state) {
     WindowList w(static_cast<int>(state.range(0)));
     for (auto _ : state) w.runList.RebuildDisplayList();
 }
 BENCHMARK(BM_WindowRebuild)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime()
@@ -105,17 +121,20 @@ int main(int argc, char** argv) {
     const bench::Collector collector = bench::RunAll(argc, argv);
 
     std::vector<bench::Row> rows;
-    for (const char* n : {"1000", "10000", "100000"}) {
-        const double add = collector.Ns(std::string("BM_WindowAddEntry/") + n + "/");
-        const bool last = std::string(n) == "100000";
-        rows.push_back({std::string("AddEntry into ") + n + " entries, window's list widget",
-                        bench::FormatNs(add), "", "", last ? "< 100 µs" : "",
-                        last ? (add >= 0 && add < 100e3 ? "yes" : "NO") : ""});
+    for (const std::string n : {"1000", "10000", "100000", "1000000"}) {
+        const bool targeted = n == "100000";
+        const double add = collector.Ns("BM_WindowAddEntry/" + n + "/");
+        rows.push_back({"AddEntry into " + n + " entries, window's list", bench::FormatNs(add), "",
+                        "", targeted ? "< 100 µs" : "",
+                        targeted ? (add >= 0 && add < 100e3 ? "yes" : "NO") : ""});
+        rows.push_back({"RemoveEntryAt(0) of " + n + " entries, window's list",
+                        bench::FormatNs(collector.Ns("BM_WindowRemoveEntryAt0/" + n + "/")), "", "",
+                        "", ""});
+        const double rebuild = collector.Ns("BM_WindowRebuild/" + n + "/");
+        rows.push_back({"RebuildDisplayList of " + n + " entries, window's list",
+                        bench::FormatNs(rebuild), "", "", targeted ? "< 30 ms" : "",
+                        targeted ? (rebuild >= 0 && rebuild < 30e6 ? "yes" : "NO") : ""});
     }
-    rows.push_back({"RemoveEntryAt(0) of 100000 entries, window's list widget",
-                    bench::FormatNs(collector.Ns("BM_WindowRemoveEntryAt0/")), "", "", "", ""});
-    rows.push_back({"RebuildDisplayList of 100000 entries, window's list widget",
-                    bench::FormatNs(collector.Ns("BM_WindowRebuild/")), "", "", "", ""});
     bench::PrintRows(rows);
     std::filesystem::remove_all(g_folder);
     return 0;
