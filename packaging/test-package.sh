@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# The Debian package as a fresh machine gets it: cpack -G DEB builds it, its
-# control data declares its dependencies, it unpacks into a scratch root with
-# the programs, desktop entries, icons, manual pages and the schedule file
-# type, and both programs start from their unpacked paths:
+# The Debian packages as a fresh machine gets them: cpack -G DEB builds one
+# package for each program and one -dbgsym package for each; lintian finds no
+# error and no warning in any of them; each declares only its own program's
+# dependencies; the programs are stripped and hardened, their debug symbols
+# are in the -dbgsym packages; the AppStream metadata validates. Unpacked
+# into a scratch root they hold the programs, desktop entries, icons, manual
+# pages, the schedule file type and the user unit, and both programs start
+# from their unpacked paths:
 #  - schedule, without a display, opens a schedule file and runs its entry
 #    when due (then it is ended by its process id); on a virtual display, when
 #    there is one, it shows the file in its title and ends with status 0 when
 #    its window is closed;
+#  - the autostart entry the README tells a user to write starts schedule on
+#    the chosen file;
 #  - linefall /S:0 with no NetworkManager to reach says that it found no
 #    dial-up entries and ends with status 0.
 #
 #   test-package.sh BUILD_FOLDER SOURCE_FOLDER
 set -u
 BUILD=$(cd "${1:?build folder}" && pwd)
+SOURCE=$(cd "${2:?source folder}" && pwd)
 SCRATCH=$BUILD/package-test
 PIDS=()
 fail() { echo "FAIL: $*"; exit 1; }
@@ -29,42 +36,138 @@ wait_for() {
   while ((SECONDS <= end)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
+# names_in FIELD-VALUE: the package names of a Depends-like field, one a line.
+names_in() { echo "$1" | tr ',|' '\n\n' | sed 's/(.*//; s/\[.*//' | tr -d ' ' | grep .; }
 
 rm -rf "$SCRATCH" "$BUILD/package"
-mkdir -p "$SCRATCH"/{root,config,runtime,state}
+mkdir -p "$SCRATCH"/{root,config,runtime,state,home}
 chmod 700 "$SCRATCH/runtime"
 
-# 1. Build the package.
+# 1. Build the packages: schedule, linefall and their -dbgsym packages.
 (cd "$BUILD" && timeout 300 cpack -G DEB --config CPackConfig.cmake) >"$SCRATCH/cpack.log" 2>&1 ||
   fail "cpack: $(tail -3 "$SCRATCH/cpack.log")"
-deb=$(ls "$BUILD"/package/*.deb 2>/dev/null | head -1)
-[ -f "$deb" ] || fail "cpack made no .deb"
-log "built $(basename "$deb")"
-
-# 2. Its dependencies: the libraries the programs link, found by dpkg-shlibdeps.
-depends=$(dpkg-deb -f "$deb" Depends)
-log "Depends: $depends"
-for needed in libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libcups2 libnm0 libglib2.0-0 shared-mime-info; do
-  echo "$depends" | grep -q "$needed" || fail "Depends lacks $needed"
+declare -A DEB DBG
+for p in schedule linefall; do
+  DEB[$p]=$(ls "$BUILD"/package/${p}_*.deb 2>/dev/null | head -1)
+  DBG[$p]=$(ls "$BUILD"/package/${p}-dbgsym_*.deb 2>/dev/null | head -1)
+  [ -f "${DEB[$p]}" ] || fail "cpack made no package $p: $(ls "$BUILD/package")"
+  [ -f "${DBG[$p]}" ] || fail "cpack made no package $p-dbgsym: $(ls "$BUILD/package")"
 done
-# Every one of them is a package this machine has, so dpkg -i would take it.
-for name in $(echo "$depends" | tr ',' '\n' | sed 's/(.*//; s/|.*//' | tr -d ' '); do
-  dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' ||
-    fail "Depends names $name, which is not installed here"
-done
+log "built $(cd "$BUILD/package" && ls *.deb | tr '\n' ' ')"
 
-# 3. Its files, unpacked into a scratch root.
-dpkg-deb -x "$deb" "$SCRATCH/root" || fail "dpkg-deb -x failed"
+# 2. Control data: a Debian revision, a real maintainer, short description
+# lines, and each package's own dependencies: the libraries its program links
+# (found by dpkg-shlibdeps) and no more.
+declare -A NEEDS=([schedule]="libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libcups2 libglib2.0-0"
+  [linefall]="libc6 libqt6widgets6 libqt6gui6 libnm0")
+declare -A NOT_NEEDS=([schedule]="libnm0 network-manager" [linefall]="libcups2 cups")
+declare -A RECOMMENDS=([schedule]="qt6-wayland" [linefall]="network-manager qt6-wayland")
+for p in schedule linefall; do
+  deb=${DEB[$p]}
+  [ "$(dpkg-deb -f "$deb" Package)" = "$p" ] || fail "$deb is not package $p"
+  dpkg-deb -f "$deb" Version | grep -qE '^[0-9][0-9.]*-[0-9]+$' ||
+    fail "$p: version $(dpkg-deb -f "$deb" Version) has no Debian revision"
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  echo "$maintainer" | grep -qE '^[A-Za-z][^<]+ <[^@ ]+@[a-z0-9.-]+\.[a-z]+>$' ||
+    fail "$p: maintainer '$maintainer' is not a name and an address"
+  echo "$maintainer" | grep -qi localhost && fail "$p: maintainer at localhost"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for needed in ${NEEDS[$p]}; do
+    names_in "$depends" | grep -qx "$needed" || fail "$p: Depends lacks $needed: $depends"
+  done
+  for extra in ${NOT_NEEDS[$p]}; do
+    names_in "$depends, $(dpkg-deb -f "$deb" Recommends)" | grep -qx "$extra" &&
+      fail "$p depends on or recommends $extra, which only the other program needs"
+  done
+  for wanted in ${RECOMMENDS[$p]}; do
+    names_in "$(dpkg-deb -f "$deb" Recommends)" | grep -qx "$wanted" || fail "$p: Recommends lacks $wanted"
+  done
+  # Every dependency is a package this machine has, so dpkg -i would take it.
+  for name in $(names_in "$depends"); do
+    dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' ||
+      fail "$p: Depends names $name, which is not installed here"
+  done
+  log "$p $(dpkg-deb -f "$deb" Version): Depends: $depends; Recommends: $(dpkg-deb -f "$deb" Recommends)"
+done
+names_in "$(dpkg-deb -f "${DEB[schedule]}" Suggests)" | grep -qx cups || fail "schedule does not suggest cups"
+
+# 3. lintian, as Debian's archive runs it: no error and no warning.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup installs it)"
+out=$(timeout 300 lintian --fail-on error,warning --display-info "${DEB[@]}" "${DBG[@]}" 2>&1 |
+  grep -v '^running with root privileges is not recommended!$'; exit "${PIPESTATUS[0]}")
+status=$?
+[ $status -eq 0 ] || fail "lintian (status $status):
+$out"
+[ -z "$out" ] || log "lintian notes: $(echo "$out" | tr '\n' ';')"
+log "lintian: no error and no warning in any package"
+
+# 4. Unpack everything into a scratch root.
+for p in schedule linefall; do
+  dpkg-deb -x "${DEB[$p]}" "$SCRATCH/root" || fail "dpkg-deb -x ${DEB[$p]} failed"
+  dpkg-deb -x "${DBG[$p]}" "$SCRATCH/debug" || fail "dpkg-deb -x ${DBG[$p]} failed"
+done
 R=$SCRATCH/root/usr
 for f in bin/schedule bin/linefall \
   share/applications/schedule.desktop share/applications/linefall.desktop \
   share/icons/hicolor/scalable/apps/schedule.svg share/icons/hicolor/scalable/apps/linefall.svg \
   share/icons/hicolor/scalable/mimetypes/application-x-schedule-plx.svg \
   share/man/man1/schedule.1.gz share/man/man1/linefall.1.gz \
-  share/mime/packages/schedule-plx.xml; do
-  [ -e "$R/$f" ] || fail "the package lacks /usr/$f"
+  share/mime/packages/schedule-plx.xml lib/systemd/user/schedule@.service \
+  share/metainfo/org.example.timekeep.schedule.metainfo.xml \
+  share/metainfo/org.example.timekeep.linefall.metainfo.xml \
+  share/doc/schedule/copyright share/doc/linefall/copyright \
+  share/doc/schedule/changelog.Debian.gz share/doc/linefall/changelog.Debian.gz; do
+  [ -e "$R/$f" ] || fail "the packages lack /usr/$f"
 done
+
+# 5. Stripped, hardened programs; their debug symbols in the -dbgsym packages.
+for p in schedule linefall; do
+  bin=$R/bin/$p
+  readelf -S "$bin" | grep -qE '\.(symtab|debug_info)' && fail "$p is not stripped"
+  readelf -h "$bin" | grep -q 'Type:.*DYN' || fail "$p is not a position-independent executable"
+  readelf -lW "$bin" | grep -q GNU_RELRO || fail "$p has no RELRO segment"
+  readelf -dW "$bin" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' || fail "$p does not bind now"
+  readelf --dyn-syms -W "$bin" | grep -q __stack_chk_fail || fail "$p has no stack protector"
+  readelf --dyn-syms -W "$bin" | grep -qE '__[a-z0-9_]+_chk(@|$)' || fail "$p calls no fortified function"
+  id=$(readelf -nW "$bin" | sed -n 's/.*Build ID: \([0-9a-f]*\).*/\1/p')
+  [ -n "$id" ] || fail "$p has no build id"
+  debug=$SCRATCH/debug/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug
+  [ -f "$debug" ] || fail "$p-dbgsym lacks $debug"
+  readelf -S "$debug" 2>/dev/null | grep -q '\.debug_info' || fail "$debug holds no debug information"
+  log "$p: stripped ($(stat -c %s "$bin") bytes), PIE, full RELRO, fortified, symbols in $p-dbgsym"
+done
+
+# 6. The copyright files say what LICENSE says.
+license=$(sed -n '/^Permission is hereby granted/,$p' "$SOURCE/LICENSE")
+holder=$(sed -n 's/^Copyright (c) //p' "$SOURCE/LICENSE")
+for p in schedule linefall; do
+  c=$R/share/doc/$p/copyright
+  head -1 "$c" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "$p: copyright is not in the machine-readable form"
+  grep -qx "Copyright: $holder" "$c" || fail "$p: copyright does not name '$holder'"
+  body=$(sed -n '/^License: Expat$/,$p' "$c" | tail -n +2 | sed 's/^ \.$//; s/^ //')
+  [ "$body" = "$license" ] || fail "$p: the licence in copyright differs from LICENSE"
+done
+log "copyright files: $holder, the licence of LICENSE"
+
+# 7. Desktop entries, AppStream metadata, icons, manual pages.
 desktop-file-validate "$R"/share/applications/*.desktop || fail "desktop entries are not valid"
+for p in schedule linefall; do
+  out=$(appstreamcli validate --no-net --pedantic "$R/share/metainfo/org.example.timekeep.$p.metainfo.xml" 2>&1) ||
+    fail "appstreamcli validate $p: $out"
+done
+grep -q '<mediatype>application/x-schedule-plx</mediatype>' \
+  "$R/share/metainfo/org.example.timekeep.schedule.metainfo.xml" || fail "schedule's metadata lacks its file type"
+log "AppStream metadata valid"
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
+for size in 16 22 24 32 48 64 128 256; do
+  for icon in apps/schedule apps/linefall mimetypes/application-x-schedule-plx; do
+    png=$R/share/icons/hicolor/${size}x${size}/$icon.png
+    [ -f "$png" ] || fail "no icon /usr/share/icons/hicolor/${size}x${size}/$icon.png"
+    [ "$(png_size "$png")" = "${size}x${size}" ] || fail "$png is $(png_size "$png")"
+  done
+done
+log "PNG icons 16 to 256 pixels for both programs and the schedule file type"
 if command -v man >/dev/null; then
   for page in schedule linefall; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$R/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
@@ -72,7 +175,7 @@ if command -v man >/dev/null; then
   done
 fi
 
-# 4. The schedule file type: *.plx and *.PLX are schedule files, opened by
+# 8. The schedule file type: *.plx and *.PLX are schedule files, opened by
 # schedule's desktop entry.
 update-mime-database "$R/share/mime" >/dev/null 2>&1 || fail "update-mime-database failed"
 update-desktop-database "$R/share/applications" || fail "update-desktop-database failed"
@@ -92,13 +195,19 @@ if command -v gio >/dev/null; then
 fi
 log "*.plx and *.PLX are schedule files, opened by schedule"
 
-# 5. schedule from its unpacked path, without a display: it loads the file
+# 9. schedule from its unpacked path, without a display: it loads the file
 # and runs the entry when it comes due.
 env_common=(XDG_CONFIG_HOME="$SCRATCH/config" XDG_RUNTIME_DIR="$SCRATCH/runtime"
   XDG_STATE_HOME="$SCRATCH/state" LC_ALL=C.UTF-8)
-now=$(date +%s)
-printf 'Version=4.0\r\n%s %s O 1 /usr/bin/touch %s \022%s p0 dTouch\r\n' \
-  $((now + 3)) $((now + 3600)) "$SCRATCH/ran" "$SCRATCH" >"$SCRATCH/WEEK.PLX"
+# touch_schedule FILE MARK: a schedule file whose one entry touches MARK a
+# few seconds from now.
+touch_schedule() {
+  local now
+  now=$(date +%s)
+  printf 'Version=4.0\r\n%s %s O 1 /usr/bin/touch %s \022%s p0 dTouch\r\n' \
+    $((now + 3)) $((now + 3600)) "$2" "$SCRATCH" >"$1"
+}
+touch_schedule "$SCRATCH/WEEK.PLX" "$SCRATCH/ran"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${env_common[@]}" \
   "$R/bin/schedule" "$SCRATCH/WEEK.PLX" >"$SCRATCH/schedule.out" 2>&1 &
 pid=$!
@@ -107,8 +216,48 @@ wait_for 30 test -e "$SCRATCH/ran" || fail "the installed schedule did not run i
 kill "$pid"
 log "the installed schedule ran its entry without a display"
 
-# 6. On a virtual display: the title names the file; closing the window ends
+# 10. The user unit that runs a file without a window is one systemd takes.
+if command -v systemd-analyze >/dev/null; then
+  mkdir -p "$SCRATCH/units"
+  unit="$SCRATCH/units/schedule@$(systemd-escape --path "$SCRATCH/WEEK.PLX").service"
+  sed "s|/usr/bin/schedule|$R/bin/schedule|" "$R/lib/systemd/user/schedule@.service" >"$unit"
+  out=$(systemd-analyze verify --man=no "$unit" 2>&1) || fail "systemd-analyze verify: $out"
+  [ -z "$out" ] || fail "systemd-analyze verify: $out"
+  log "the user unit verifies"
+fi
+
+# 11. Starting with the session: the autostart entry the README tells a user
+# to write (its lines run here with HOME in the scratch folder) is valid and
+# starts schedule on the chosen file, also one whose name has a blank.
+steps=$(sed -n '/^    mkdir -p ~\/.config\/autostart$/,/^    EOF$/p' "$SOURCE/README.md" | sed 's/^    //')
+[ -n "$steps" ] || fail "the README shows no autostart entry"
+home=$SCRATCH/home
+mkdir -p "$home/Schedules"
+(cd "$home" && HOME=$home bash -euc "$steps") || fail "the README's autostart lines failed: $steps"
+entry=$home/.config/autostart/schedule.desktop
+[ -f "$entry" ] || fail "the README's lines wrote no $entry"
+desktop-file-validate "$entry" || fail "the autostart entry is not valid"
+grep -q "^Exec=schedule \"$home/Schedules/week.plx\"$" "$entry" ||
+  fail "the autostart entry does not name the file: $(grep ^Exec "$entry")"
+sed -i "s|$home/Schedules/week.plx|$home/My Schedules/week.plx|" "$entry"
+mkdir -p "$home/My Schedules"
+touch_schedule "$home/My Schedules/week.plx" "$SCRATCH/autostarted"
+if command -v gio >/dev/null; then
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${env_common[@]}" HOME="$home" PATH="$R/bin:$PATH" \
+    gio launch "$entry" >"$SCRATCH/autostart.out" 2>&1 || fail "gio launch: $(cat "$SCRATCH/autostart.out")"
+  wait_for 30 test -e "$SCRATCH/autostarted" ||
+    fail "the autostart entry did not start schedule on its file: $(cat "$SCRATCH/autostart.out")"
+  # gio launch leaves the program running on its own: end it by its id, found
+  # by the unpacked program's path.
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$R/bin/schedule" ] && kill "${proc#/proc/}"
+  done
+  log "the autostart entry started schedule on its file"
+fi
+
+# 12. On a virtual display: the title names the file; closing the window ends
 # the program with status 0.
+touch_schedule "$SCRATCH/WEEK.PLX" "$SCRATCH/ran-x"
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
   cat >"$SCRATCH/close.sh" <<'CLOSE'
 set -u
@@ -131,7 +280,7 @@ CLOSE
   log "the installed schedule showed the file in its title and ended with 0 on File > Exit"
 fi
 
-# 7. linefall /S:0 without NetworkManager: the warning on stderr, status 0.
+# 13. linefall /S:0 without NetworkManager: the warning on stderr, status 0.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${env_common[@]}" \
   DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SCRATCH/no-bus" \
   timeout 60 "$R/bin/linefall" /S:0 >"$SCRATCH/linefall.out" 2>&1

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     platform::UseOffscreenWhenNoDisplay("linefall");
     QApplication app(argc, argv);
     QApplication::setApplicationName("linefall");
+    QApplication::setDesktopFileName("linefall");  // docks match windows to linefall.desktop
     // The window is hidden for most of the run; closing a box or the help
     // must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);

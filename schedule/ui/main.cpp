@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     app.setApplicationName("schedule");
+    app.setDesktopFileName("schedule");  // docks match windows to schedule.desktop
     // A hidden main window, or the help window closing, never ends the
     // program; only the main window's destruction does.
     app.setQuitOnLastWindowClosed(false);
