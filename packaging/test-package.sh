@@ -229,7 +229,8 @@ fi
 # 11. Starting with the session: the autostart entry the README tells a user
 # to write (its lines run here with HOME in the scratch folder) is valid and
 # starts schedule on the chosen file, also one whose name has a blank.
-steps=$(sed -n '/^    mkdir -p ~\/.config\/autostart$/,/^    EOF$/p' "$SOURCE/README.md" | sed 's/^    //')
+steps=$(sed -n '/^    mkdir -p ~\/.config\/autostart$/,/>~\/.config\/autostart\/schedule.desktop$/p' "$SOURCE/README.md" |
+  sed 's/^    //')
 [ -n "$steps" ] || fail "the README shows no autostart entry"
 home=$SCRATCH/home
 mkdir -p "$home/Schedules"
