@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <system_error>
+
+#include "platform/file_io.h"
 
 namespace schedule::ui {
 namespace fs = std::filesystem;
@@ -110,7 +112,8 @@ struct DesktopEntry {
 
 DesktopEntry ReadDesktopEntry(const fs::path& file) {
     DesktopEntry entry;
-    std::ifstream in(file);
+    // Read without blocking: a FIFO among the desktop entries reads as empty.
+    std::istringstream in(platform::ReadWholeFile(file).bytes);
     std::string line;
     bool inMainGroup = false;
     while (std::getline(in, line)) {

@@ -150,6 +150,8 @@ TEST_F(ProgramChecksTest, TheIconADesktopEntryNamesForAProgram) {
     dir.Write("share/applications/sub/other.desktop",
               "[Desktop Action x]\nIcon=wrong\n[Desktop Entry]\nExec=\"" + other.string() +
                   "\" %u\nIcon=/icons/other.png\n");
+    // A FIFO among the entries would never end a read: it is passed over.
+    ASSERT_EQ(mkfifo((dir / "home/applications/a-fifo.desktop").c_str(), 0600), 0);
     dir.Write("share/applications/hidden.desktop",
               "[Desktop Entry]\nExec=" + hidden.string() + "\nIcon=x\nHidden=true\n");
     const std::vector<fs::path> folders{dir / "home", dir / "share"};
