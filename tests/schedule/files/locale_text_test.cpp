@@ -1,6 +1,7 @@
 #include "schedule/files/locale_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -26,6 +27,18 @@ TEST_F(LocaleTextTest, DefaultsWithoutAnySetting) {
     EXPECT_EQ(text.FormatDateText(7, 4, 1996), "07/04/96");
     EXPECT_EQ(text.FormatTimeText(9, 5), "09:05am");
     EXPECT_EQ(text.FormatDateText(1, 15, 2005), "01/15/5");
+}
+
+// A WIN.INI that is no file gives the defaults at once: a link to /dev/zero
+// would be read for as long as memory lasts, a FIFO for ever.
+TEST_F(LocaleTextTest, WinIniThatIsNoFileGivesTheDefaults) {
+    std::filesystem::create_symlink("/dev/zero", dir / "WIN.INI");
+    EXPECT_EQ(text.FormatDateText(7, 4, 1996), "07/04/96");
+    std::filesystem::remove(dir / "WIN.INI");
+    ASSERT_EQ(mkfifo((dir / "WIN.INI").c_str(), 0600), 0);
+    EXPECT_EQ(text.FormatTimeText(9, 5), "09:05am");
+    text.ReadLanguage();
+    EXPECT_EQ(text.szLanguage, "ENU");
 }
 
 TEST_F(LocaleTextTest, DateOrdersAndYears) {
