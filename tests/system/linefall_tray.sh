@@ -46,15 +46,16 @@ click_middle() {
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 }
 
-# 1. The countdown runs out and hangs up.
-"$SCRATCH/linefall" /S:3 /E >"$SCRATCH/linefall1.out" 2>&1 &
+# 1. The countdown runs out and hangs up. Eight seconds, so that a program slow
+# to start on a busy machine still shows it counting.
+"$SCRATCH/linefall" /S:8 /E >"$SCRATCH/linefall1.out" 2>&1 &
 pid=$!
 started $pid
-wait_for 10 xdotool search --pid $pid --name '^Linefall is ON  00:00:0[0-3]$' ||
+wait_for 20 xdotool search --pid $pid --name '^Linefall is ON  00:00:0[0-8]$' ||
   fail "no countdown in the title"
 wait_for 10 tray_icon_of $pid || fail "no tray icon"
 shot tray-countdown
-wait_for 10 sh -c "xdotool search --pid $pid --name '^Linefall is ON  00:00:0[12]\$'" ||
+wait_for 10 sh -c "xdotool search --pid $pid --name '^Linefall is ON  00:00:0[1-5]\$'" ||
   fail "the title does not count down"
 ended $pid 20 || fail "linefall /E did not end after the deadline"
 [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS"
@@ -64,14 +65,14 @@ log "the countdown ran out, TestLink was hung up, linefall ended with 0"
 
 # 2. A click on the tray icon pauses: TestLink stays up past the deadline.
 N=$N NS=$NS bash "$nm_script" up >/dev/null 2>&1 || fail "TestLink did not come up again"
-"$SCRATCH/linefall" /S:3 /E >"$SCRATCH/linefall2.out" 2>&1 &
+"$SCRATCH/linefall" /S:8 /E >"$SCRATCH/linefall2.out" 2>&1 &
 pid=$!
 started $pid
-wait_for 10 xdotool search --pid $pid --name '^Linefall is ON' || fail "no countdown in the title"
+wait_for 20 xdotool search --pid $pid --name '^Linefall is ON' || fail "no countdown in the title"
 wait_for 10 tray_icon_of $pid || fail "no tray icon"
 click_middle "$(tray_icon_of $pid)"
 wait_for 5 xdotool search --pid $pid --name '^Linefall is OFF' || fail "a click did not pause"
-sleep 5
+sleep 10  # past the deadline, had the countdown gone on
 gone $pid && fail "linefall ended although paused"
 link_up || fail "TestLink was hung up although paused"
 log "the click paused the countdown; TestLink stayed up past the deadline"
