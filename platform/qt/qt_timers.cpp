@@ -32,7 +32,7 @@ bool QtTimers::Start(int id, std::uint32_t periodMs) {
     if (!timer) {
         timer = std::make_unique<QTimer>();
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer.get(), &QTimer::timeout, [this, id] { m_onTick(id); });
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id] { PostTick(id); });
     }
     timer->start(static_cast<int>(periodMs));
     return timer->isActive();
@@ -56,7 +56,7 @@ bool QtTimers::StartOnSecond(int id, std::uint32_t periodMs) {
             std::uint64_t expiries = 0;
             if (read(it->second.fd, &expiries, sizeof expiries) != sizeof expiries) return;
             // Expiries missed while a tick was being handled make one tick.
-            m_onTick(id);
+            PostTick(id);
         });
     }
     if (auto plain = m_timers.find(id); plain != m_timers.end()) plain->second->stop();
@@ -73,6 +73,22 @@ bool QtTimers::StartOnSecond(int id, std::uint32_t periodMs) {
     timer.periodMs = periodMs;
     timer.armed = true;
     return true;
+}
+
+void QtTimers::PostTick(int id) {
+    // Qt holds a QTimer back while its own timeout runs, so a handler that
+    // opened a box there would stop that timer until the box is closed. Every
+    // tick is therefore handled as a posted call, after the timeout returned;
+    // one waiting call per timer is enough.
+    if (!m_waiting.insert(id).second) return;
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, id] {
+            m_waiting.erase(id);
+            // A timer stopped after the tick was posted gives no more ticks.
+            if (IsRunning(id)) m_onTick(id);
+        },
+        Qt::QueuedConnection);
 }
 
 void QtTimers::StopWallTimer(int id) {

@@ -1,6 +1,7 @@
 #pragma once
 // Window timers through Qt: each id is a QTimer; a tick calls the handler
-// with the id, also while a box or dialog runs its nested loop.
+// with the id, also while a box or dialog runs its nested loop, that handler's
+// own boxes included.
 //
 // A timer started on the second is a timer of the wall clock (timerfd) that
 // the event loop watches: its ticks stay on whole seconds whatever the clock
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "platform/timer.h"
 
@@ -43,8 +45,11 @@ class QtTimers final : public Timers {
         bool armed = false;
     };
     void StopWallTimer(int id);
+    void PostTick(int id);
 
     std::function<void(int)> m_onTick;
+    QObject m_context;        ///< posted ticks go with the timers
+    std::set<int> m_waiting;  ///< ids whose tick is posted and not yet handled
     std::map<int, std::unique_ptr<QTimer>> m_timers;
     std::map<int, WallTimer> m_wallTimers;
 };

@@ -208,14 +208,38 @@ schedule_file() {
   printf '%s\r\n' "$@" >>"$file"
 }
 
-# start_schedule FILE: starts the built schedule on FILE; sets SCHEDULE_PID
-# and SCHEDULE_WID.
+# start_schedule FILE: starts the built schedule on FILE; sets SCHEDULE_PID,
+# SCHEDULE_WID and SCHEDULE_SHOWN (the time its window was seen; the file was
+# loaded before that).
 start_schedule() {
   "$BIN/schedule" "$@" >"$SCRATCH/schedule.out" 2>&1 &
   SCHEDULE_PID=$!
   started $SCHEDULE_PID
-  SCHEDULE_WID=$(window_of "$SCHEDULE_PID" 30) || fail "schedule shows no window"
+  SCHEDULE_WID=$(window_of "$SCHEDULE_PID" 60) || fail "schedule shows no window"
+  SCHEDULE_SHOWN=$(date +%s)
   activate "$SCHEDULE_WID"
+}
+
+# start_due LEAD WRITER FILE: entries that fall due while schedule runs.
+# Calls WRITER NOW LEAD, which writes FILE with its first entry due at NOW +
+# LEAD, and starts schedule on it. A one-time entry whose time has passed when
+# the file loads is dropped, so the window must have been up before NOW +
+# LEAD; on a machine too busy for that, schedule is ended and the whole is
+# tried again with twice the lead (three tries). Sets DUE_NOW and DUE_LEAD.
+start_due() {
+  local lead=$1 writer=$2 file=$3 try
+  for try in 1 2 3; do
+    DUE_NOW=$(date +%s)
+    DUE_LEAD=$lead
+    "$writer" "$DUE_NOW" "$lead"
+    start_schedule "$file"
+    ((SCHEDULE_SHOWN < DUE_NOW + lead)) && return 0
+    log "try $try: schedule loaded only after ${lead}s; again with a longer lead"
+    kill "$SCHEDULE_PID" 2>/dev/null
+    ended "$SCHEDULE_PID" 20
+    lead=$((lead * 2))
+  done
+  fail "schedule did not load its file in time on three tries"
 }
 
 # gone PID: true when the process has ended (a child not yet reaped counts).

@@ -17,11 +17,9 @@ start_display
 
 document=$SCRATCH/letter.txt
 printf 'Dear printer,\nthis page was printed by schedule at its set time.\n' >"$document"
-now=$(date +%s)
 file=$SCRATCH/print.plx
-schedule_file "$file" "$(line_of $((now + 4)) $((now + 86400)) O "$document" "$SCRATCH" 1 Letter)"
-
-start_schedule "$file"
+write_due() { schedule_file "$file" "$(line_of $(($1 + $2)) $(($1 + 86400)) O "$document" "$SCRATCH" 1 Letter)"; }
+start_due 4 write_due "$file"
 wait_for 90 test -s "$queue/out/test.prn" ||
   fail "nothing reached the print queue; $(tail -2 "$queue/log/error_log" 2>/dev/null)"
 # The queue's driver makes PDF of the text (wrapped in printer job language).

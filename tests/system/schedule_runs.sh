@@ -3,22 +3,25 @@
 # entries fall due a few seconds later starts the recorder for each of them; a
 # Once entry is gone afterwards while an Every Minute entry is booked a minute
 # on; an entry whose program does not exist shows its message box and is gone
-# after OK.
+# after OK, and an entry due while that box is open runs without waiting for
+# it.
 source "$(dirname "$0")/lib.sh"
 start_display
 
-now=$(date +%s)
-due=$((now + 4))
-end=$((now + 86400))
 export TK_RECORD_FILE=$SCRATCH/records.txt
 file=$SCRATCH/due.plx
-schedule_file "$file" \
-  "$(line_of $due $end O "$BIN/recorder once" "$SCRATCH" 0 Once)" \
-  "$(line_of $due $end M "$BIN/recorder minute" "$SCRATCH" 0 Minute)" \
-  "$(line_of $due $end O "$SCRATCH/no-such-program" "$SCRATCH" 0 Missing)" \
-  "$(line_of $((now + 7200)) $end D /bin/true "$SCRATCH" 0 Later)"
-
-start_schedule "$file"
+# An entry due three seconds behind the failing one runs while its box is open.
+write_due() {
+  due=$(($1 + $2))
+  end=$(($1 + 86400))
+  schedule_file "$file" \
+    "$(line_of $due $end O "$BIN/recorder once" "$SCRATCH" 0 Once)" \
+    "$(line_of $due $end M "$BIN/recorder minute" "$SCRATCH" 0 Minute)" \
+    "$(line_of $due $end O "$SCRATCH/no-such-program" "$SCRATCH" 0 Missing)" \
+    "$(line_of $((due + 3)) $end O "$BIN/recorder behind" "$SCRATCH" 0 Behind)" \
+    "$(line_of $(($1 + 7200)) $end D /bin/true "$SCRATCH" 0 Later)"
+}
+start_due 4 write_due "$file"
 shot_window schedule-due "$SCHEDULE_WID"
 wait_for 30 grep -q '^arg once$' "$TK_RECORD_FILE" || fail "the Once entry did not run"
 wait_for 10 grep -q '^arg minute$' "$TK_RECORD_FILE" || fail "the Every Minute entry did not run"
@@ -27,6 +30,10 @@ log "both due entries ran in their working folder"
 
 box=$(window_named '^Error$' 15) || fail "the failing entry shows no message box"
 shot_window launch-error "$box"
+wait_for 30 grep -q '^arg behind$' "$TK_RECORD_FILE" ||
+  fail "the entry due behind the failing one did not run while its box was open"
+window_named '^Error$' 1 >/dev/null || fail "the Error box closed by itself"
+log "the entry due behind ran while the Error box was open"
 activate "$box"
 keys Return
 no_window_named '^Error$' || fail "the message box stays after OK"

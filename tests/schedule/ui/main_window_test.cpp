@@ -780,6 +780,49 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.Rows(), 2);  // the minute entry booked again, the later one
         QCOMPARE(h.shell.calls.size(), 2u);
     }
+
+    // The check timer's own tick opens the failure box; the same timer goes on
+    // firing inside it, so an entry due later runs before the box is answered,
+    // and a second failure opens a second box on top of the first.
+    void theCheckTimerFiresInsideTheDispatchersOwnBox() {
+        Harness h("Time=1\n", Harness::Boxes::Real);
+        h.shell.results = {{"/bin/missing", platform::kShellFileNotFound},
+                           {"/bin/gone", platform::kShellPathNotFound}};
+        h.Start({Line(kNow + 5, 'D', "/bin/missing", "Fails"),
+                 Line(kNow + 8, 'O', "/bin/good", "Good"),
+                 Line(kNow + 9, 'O', "/bin/gone", "Fails too"),
+                 Line(kNow + 900, 'O', "/bin/later", "Later")});
+        QStringList texts;
+        std::vector<std::string> ranWhileFirstOpen;
+        bool answered = false;
+        WhenModalOpens(&h.scope, [&](QWidget* first) {
+            texts << qobject_cast<QMessageBox*>(first)->text();
+            h.clock.Set(kNow + 8);
+            const bool ran = QTest::qWaitFor([&] { return h.shell.calls.size() >= 2; }, 10000);
+            ranWhileFirstOpen = h.shell.Files();
+            if (!ran) {
+                ClickButton(first, "OK");
+                answered = true;
+                return;
+            }
+            WhenModalOpens(&h.scope, [&, first](QWidget* second) {
+                texts << qobject_cast<QMessageBox*>(second)->text();
+                ClickButton(second, "OK");
+                ClickButton(first, "OK");
+                answered = true;
+            });
+            h.clock.Set(kNow + 9);
+        });
+        h.clock.Set(kNow + 5);
+        QVERIFY(QTest::qWaitFor([&] { return answered; }, 20000));
+        QCOMPARE(texts, QStringList({"File not found", "Path was not found"}));
+        QCOMPARE(ranWhileFirstOpen, (std::vector<std::string>{"/bin/missing", "/bin/good"}));
+        QCOMPARE(h.shell.Files(),
+                 (std::vector<std::string>{"/bin/missing", "/bin/good", "/bin/gone"}));
+        QVERIFY(h.InStep());
+        QCOMPARE(h.List()->count(), 1);
+        QVERIFY(h.List()->item(0)->text().endsWith(" Later"));
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
