@@ -820,8 +820,8 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.shell.Files(),
                  (std::vector<std::string>{"/bin/missing", "/bin/good", "/bin/gone"}));
         QVERIFY(h.InStep());
-        QCOMPARE(h.List()->count(), 1);
-        QVERIFY(h.List()->item(0)->text().endsWith(" Later"));
+        QCOMPARE(h.Rows(), 1);
+        QVERIFY(h.Text(0).endsWith(" Later"));
     }
 };
 
