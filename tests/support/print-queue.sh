@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A private print service for the tests: its own cupsd listening on a socket in
 # a folder of our own, with one queue "test" (the default) that writes every job
-# into $C/out/test.prn. Opens no port and touches nothing in /etc.
+# into $C/out/test.prn. Opens no port and touches nothing in /etc. The folder
+# itself is made under /tmp, $C a link to it (see remove_scratch).
 #
 #   C=/some/folder print-queue.sh start   # then: export CUPS_SERVER=$C/cups.sock
 #   C=/some/folder print-queue.sh stop
@@ -17,9 +18,23 @@ fail() { echo "print queue: $*"; exit 1; }
 stop() {
   [ -f "$C/cupsd.pid" ] || return 0
   local pid; pid=$(cat "$C/cupsd.pid")
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  if kill "$pid" 2>/dev/null; then
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+  fi
   rm -f "$C/cupsd.pid"
+}
+
+# The service's filters run as its own unprivileged user, which must reach the
+# spool and the output file: a folder under /tmp (which every user may
+# enter), since $C may lie in a folder only its owner can enter (a checkout
+# under /root). $C becomes a link to it; remove_scratch takes both away.
+remove_scratch() {
+  if [ -L "$C" ]; then
+    rm -rf "$(readlink "$C")"
+    rm -f "$C"
+  else
+    rm -rf "$C"
+  fi
 }
 
 case "${1:-start}" in
@@ -31,7 +46,12 @@ start)
   ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
   [ -f "$ppd" ] || fail "the PDF printer driver of cups-filters is not installed"
   stop
-  rm -rf "$C"; mkdir -p "$C"/{etc,spool/tmp,cache,state,log,out} || fail "cannot make $C"
+  remove_scratch
+  mkdir -p "$(dirname "$C")" || fail "cannot make $(dirname "$C")"
+  scratch=$(mktemp -d /tmp/print-queue.XXXXXX) || fail "cannot make a folder under /tmp"
+  ln -s "$scratch" "$C" || fail "cannot link $C"
+  C=$scratch
+  mkdir -p "$C"/{etc,spool/tmp,cache,state,log,out} || fail "cannot make $C"
   chmod 755 "$C" "$C/out"
   cat > "$C/etc/cups-files.conf" <<CONF
 SystemGroup root lpadmin
@@ -88,12 +108,14 @@ CONF
   if [ -n "${OWNER_PID:-}" ]; then
     pid=$(cat "$C/cupsd.pid")
     (while kill -0 "$OWNER_PID" 2>/dev/null && kill -0 "$pid" 2>/dev/null; do sleep 1; done
-     kill "$pid" 2>/dev/null) </dev/null >/dev/null 2>&1 &
+     kill "$pid" 2>/dev/null
+     kill -0 "$OWNER_PID" 2>/dev/null || rm -rf "$C") </dev/null >/dev/null 2>&1 &
   fi
   echo "export CUPS_SERVER=$C/cups.sock"
   ;;
 stop)
   stop
+  remove_scratch
   ;;
 *)
   fail "usage: C=folder $0 start|stop"
