@@ -44,12 +44,13 @@ constexpr std::int32_t kNow = 1000000000;
 
 /// Runs `act` on the next modal widget once it is open, from inside its loop.
 /// The wait ends with `scope` at the latest.
-void WhenModalOpens(QObject* scope, std::function<void(QWidget*)> act) {
+void WhenModalOpens(QObject* scope, std::function<void(QWidget*)> act,
+                    const QWidget* already = nullptr) {
     auto* poll = new QTimer(scope);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, scope, [poll, act = std::move(act)] {
+    QObject::connect(poll, &QTimer::timeout, scope, [poll, already, act = std::move(act)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
+        if (!modal || !modal->isVisible() || modal == already) return;
         poll->stop();
         poll->deleteLater();
         act(modal);
@@ -805,12 +806,15 @@ class MainWindowTest : public QObject {
                 answered = true;
                 return;
             }
-            WhenModalOpens(&h.scope, [&, first](QWidget* second) {
-                texts << qobject_cast<QMessageBox*>(second)->text();
-                ClickButton(second, "OK");
-                ClickButton(first, "OK");
-                answered = true;
-            });
+            WhenModalOpens(
+                &h.scope,
+                [&, first](QWidget* second) {
+                    texts << qobject_cast<QMessageBox*>(second)->text();
+                    ClickButton(second, "OK");
+                    ClickButton(first, "OK");
+                    answered = true;
+                },
+                first);
             h.clock.Set(kNow + 9);
         });
         h.clock.Set(kNow + 5);
