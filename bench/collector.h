@@ -51,6 +51,11 @@ inline Collector RunAll(int& argc, char** argv) {
     return collector;
 }
 
+/// The sizes of the growth tables, for a BENCHMARK(...)->Apply(...) chain.
+inline void AtGrowthSizes(benchmark::internal::Benchmark* b) {
+    for (const int entries : {1000, 10000, 100000, 1000000}) b->Arg(entries);
+}
+
 }  // namespace bench
 
 /// Appended to a BENCHMARK(...) chain: `repetitions` runs, the best reported.

@@ -224,10 +224,7 @@ void BM_LoadSized(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadSized)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Apply(bench::AtGrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime()
@@ -243,10 +240,7 @@ void BM_SortSized(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SortSized)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Apply(bench::AtGrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime()

@@ -67,13 +67,7 @@ void BM_WindowAddEntry(benchmark::State& state) {
         w.runList.RemoveEntryAt(index);
     }
 }
-BENCHMARK(BM_WindowAddEntry)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->BEST(3);
+BENCHMARK(BM_WindowAddEntry)->Apply(bench::AtGrowthSizes)->UseManualTime()->BEST(3);
 
 void BM_WindowRemoveEntryAt0(benchmark::State& state) {
     WindowList w(static_cast<int>(state.range(0)));
@@ -85,23 +79,14 @@ void BM_WindowRemoveEntryAt0(benchmark::State& state) {
         w.runList.AddEntry(head);
     }
 }
-BENCHMARK(BM_WindowRemoveEntryAt0)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->BEST(3);
+BENCHMARK(BM_WindowRemoveEntryAt0)->Apply(bench::AtGrowthSizes)->UseManualTime()->BEST(3);
 
 void BM_WindowRebuild(benchmark::State& state) {
     WindowList w(static_cast<int>(state.range(0)));
     for (auto _ : state) w.runList.RebuildDisplayList();
 }
 BENCHMARK(BM_WindowRebuild)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->Apply(bench::AtGrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime()

@@ -361,15 +361,16 @@ TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
     std::filesystem::copy_file(LINEFALL_PROGRAM, dir / "bin/linefall");
     std::filesystem::create_directories(dir / "runtime");
     std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+    // No display and no bus: no NetworkManager to ask.
+    const std::map<std::string, std::string> noDesktop{
+        {"DISPLAY", ""},
+        {"WAYLAND_DISPLAY", ""},
+        {"QT_QPA_PLATFORM", ""},
+        {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+        {"XDG_CONFIG_HOME", (dir / "config").string()},
+        {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}};
     const auto done =
-        RunProgram({(dir / "bin/linefall").string(), "/M:0"},
-                   {{"DISPLAY", ""},
-                    {"WAYLAND_DISPLAY", ""},
-                    {"QT_QPA_PLATFORM", ""},
-                    {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-                    {"XDG_CONFIG_HOME", (dir / "config").string()},
-                    {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}},
-                   dir / "out", 60);
+        RunProgram({(dir / "bin/linefall").string(), "/M:0"}, noDesktop, dir / "out", 60);
     ASSERT_TRUE(done.exited) << done.output;
     EXPECT_EQ(done.code, 0);
     EXPECT_NE(done.output.find("[Warning] No Dial-Up Entries Found"), std::string::npos)
@@ -377,14 +378,7 @@ TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
 
     // A countdown says so at once, naming the types it would hang up.
     const auto countdown =
-        RunProgram({(dir / "bin/linefall").string(), "/S:1", "/E"},
-                   {{"DISPLAY", ""},
-                    {"WAYLAND_DISPLAY", ""},
-                    {"QT_QPA_PLATFORM", ""},
-                    {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-                    {"XDG_CONFIG_HOME", (dir / "config").string()},
-                    {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}},
-                   dir / "out", 60);
+        RunProgram({(dir / "bin/linefall").string(), "/S:1", "/E"}, noDesktop, dir / "out", 60);
     ASSERT_TRUE(countdown.exited) << countdown.output;
     const auto early = countdown.output.find(
         "NetworkManager is not running, so when the time is up no connection of the types "
