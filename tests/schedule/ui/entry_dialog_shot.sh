@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../.."
 build=${1:-build}
-picture=$(realpath -m "${2:-docs/images/entry_dialog.png}")
+picture=$(realpath -m "${2:-docs/images/entry-dialog.png}")
 mkdir -p "$(dirname "$picture")"
 export XDG_RUNTIME_DIR=$(mktemp -d)
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
