@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/run_log.h"
+
 namespace platform {
 namespace {
 
@@ -67,7 +69,8 @@ MbResult FromQt(int button) {
 
 MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
     if (g_withoutDisplay) {
-        std::fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
+        std::fprintf(stderr, "%s [%s] %s\n", LocalTimeStamp().c_str(), request.caption.c_str(),
+                     request.text.c_str());
         return DefaultButton(request.buttons);
     }
     auto* owner = static_cast<QWidget*>(request.owner);
@@ -98,8 +101,8 @@ bool UseOffscreenWhenNoDisplay(const char* program) {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((x11 && *x11) || (wayland && *wayland)) return false;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::fprintf(stderr, "%s: no display found; running without a window (messages go here)\n",
-                 program);
+    std::fprintf(stderr, "%s %s: no display found; running without a window (messages go here)\n",
+                 LocalTimeStamp().c_str(), program);
     g_withoutDisplay = true;
     return true;
 }

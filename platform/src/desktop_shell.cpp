@@ -13,7 +13,9 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
-#include <thread>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -124,14 +126,6 @@ int ResultForGError(const GError* error) {
     return kShellFailed;
 }
 
-/// Waits for a started program in the background so that it leaves no zombie.
-void ReapWhenDone(pid_t pid) {
-    std::thread([pid] {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
 class SpawnSetup {
   public:
     explicit SpawnSetup(const std::string& directory) {
@@ -159,8 +153,33 @@ class SpawnSetup {
     posix_spawnattr_t attributes;
 };
 
+/// The run log's words for a program's end; empty for a clean exit.
+std::string EndText(const ProgramEnd& end) {
+    if (end.killed) {
+        const char* name = sigabbrev_np(end.code);
+        return "killed by signal " + std::to_string(end.code) +
+               (name ? std::string(" (SIG") + name + ")" : std::string());
+    }
+    return end.code == 0 ? std::string() : "exited with status " + std::to_string(end.code);
+}
+
+}  // namespace
+
+struct DesktopShell::Listener {
+    std::mutex mutex;
+    RunLog* runLog = nullptr;  // guarded by mutex; null once the shell is gone
+
+    void Record(const std::string& name, const std::string& program, const std::string& what) {
+        std::lock_guard lock(mutex);
+        if (runLog) runLog->Record(RunLogLine(name, program, what));
+    }
+};
+
+namespace {
+
+/// Starts the program; its process id goes to `pid`.
 int StartProgram(const std::string& path, const std::string& name, const std::string& parameters,
-                 const std::string& directory) {
+                 const std::string& directory, ChildReaper& reaper, pid_t& pid) {
     std::vector<std::string> arguments{name};
     if (!SplitParameters(parameters, arguments)) return kShellFailed;
     std::vector<char*> argv;
@@ -168,13 +187,12 @@ int StartProgram(const std::string& path, const std::string& name, const std::st
     argv.push_back(nullptr);
     // A relative path would be taken from the new working directory.
     const auto program = std::filesystem::absolute(path).string();
+    // Nothing is started that nobody would wait for.
+    if (!reaper.Ready()) return kShellOutOfMemory;
     SpawnSetup setup(directory);
-    pid_t pid = 0;
     const int error =
         posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-    if (error != 0) return ResultForErrno(error);
-    ReapWhenDone(pid);
-    return kShellSuccess;
+    return error == 0 ? kShellSuccess : ResultForErrno(error);
 }
 
 /// The document's content type from the desktop's type database, or empty.
@@ -307,6 +325,25 @@ int PrintDocument(const std::string& path) {
                                                                              : kShellFailed;
 }
 
+/// Opens a document or folder with its application, or prints a document;
+/// never a program.
+int OpenOrPrint(ShellVerb verb, const FoundFile& found, const std::string& directory) {
+    const bool open = verb == ShellVerb::Open;
+    switch (found.kind) {
+        case FileKind::Missing:
+            return MissingResult(found);
+        case FileKind::Program:
+            return kShellNoAssociation;  // a program is started, never printed
+        case FileKind::Folder:
+            return open ? OpenDocument(found.path, directory) : kShellNoAssociation;
+        case FileKind::Document:
+            if (!open) return PrintDocument(found.path);
+            if (LooksLikeProgram(found.path)) return kShellAccessDenied;
+            return OpenDocument(found.path, directory);
+    }
+    return kShellFailed;
+}
+
 }  // namespace
 
 bool SplitParameters(const std::string& parameters, std::vector<std::string>& arguments) {
@@ -359,26 +396,42 @@ bool SplitParameters(const std::string& parameters, std::vector<std::string>& ar
     return true;
 }
 
+DesktopShell::DesktopShell(RunLog* runLog, ChildReaper* reaper)
+    : m_listener(std::make_shared<Listener>()),
+      m_reaper(reaper ? *reaper : ChildReaper::Instance()) {
+    m_listener->runLog = runLog;
+}
+
+DesktopShell::~DesktopShell() {
+    std::lock_guard lock(m_listener->mutex);
+    m_listener->runLog = nullptr;
+}
+
 int DesktopShell::Execute(WindowHandle /*owner*/, ShellVerb verb, const std::string& file,
                           const std::string& parameters, const std::string& directory,
                           int /*showCommand*/) {
+    const auto name = std::exchange(m_nextName, {});
     if (!directory.empty() && !IsFolder(directory)) return kShellPathNotFound;
     const auto found = FindFile(file, directory);
-    const bool open = verb == ShellVerb::Open;
-    switch (found.kind) {
-        case FileKind::Missing:
-            return MissingResult(found);
-        case FileKind::Program:
-            return open ? StartProgram(found.path, file, parameters, directory)
-                        : kShellNoAssociation;
-        case FileKind::Folder:
-            return open ? OpenDocument(found.path, directory) : kShellNoAssociation;
-        case FileKind::Document:
-            if (!open) return PrintDocument(found.path);
-            if (LooksLikeProgram(found.path)) return kShellAccessDenied;
-            return OpenDocument(found.path, directory);
-    }
-    return kShellFailed;
+    const int result = verb == ShellVerb::Open && found.kind == FileKind::Program
+                           ? Start(found.path, file, parameters, directory, name)
+                           : OpenOrPrint(verb, found, directory);
+    if (result > 32 && found.kind != FileKind::Program) m_listener->Record(name, file, "started");
+    return result;
+}
+
+int DesktopShell::Start(const std::string& path, const std::string& file,
+                        const std::string& parameters, const std::string& directory,
+                        const std::string& name) {
+    pid_t pid = 0;
+    const int result = StartProgram(path, file, parameters, directory, m_reaper, pid);
+    if (result <= 32) return result;
+    // Recorded before the reaper may tell how it ended.
+    m_listener->Record(name, file, "started");
+    m_reaper.Watch(pid, [listener = m_listener, name, file](const ProgramEnd& end) {
+        if (const auto text = EndText(end); !text.empty()) listener->Record(name, file, text);
+    });
+    return result;
 }
 
 int DesktopShell::FindExecutable(const std::string& file, const std::string& directory,

@@ -224,4 +224,21 @@ bool WriteWholeFile(const std::filesystem::path& name, std::string_view bytes) {
     return true;
 }
 
+bool AppendToFile(const std::filesystem::path& file, std::string_view bytes) {
+    const Descriptor fd(::open(
+        file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+    if (!fd) return false;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) return Fail(EINVAL);
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return false;
+        if (written == 0) return Fail(EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
 }  // namespace platform

@@ -190,6 +190,7 @@ std::string Launcher::ProgramFromRunLine(std::string_view command, Quiet quiet,
 LaunchOutcome Launcher::LaunchEntry(platform::WindowHandle owner, const TimedEntry& entry) {
     BeginWaitCursor(owner);
     auto [program, parameters] = SplitRunLine(entry.szCommand, Quiet::No, entry.szDirectory);
+    m_shell.NameNextLaunch(entry.szDescription);
     int result = 0;
     if (entry.chPrint == '1') {
         const auto extension = ProgramExtension(program);
@@ -204,6 +205,11 @@ LaunchOutcome Launcher::LaunchEntry(platform::WindowHandle owner, const TimedEnt
                                  entry.szDirectory, entry.wRunMode);
     }
     EndWaitCursor();
+    // A start is recorded by the shell, before it can tell how the program ended.
+    if (m_runLog && !LaunchSucceeded(result)) {
+        m_runLog->Record(platform::RunLogLine(
+            entry.szDescription, program, LaunchErrorText(result, program, entry.chPrint).text));
+    }
     return {result, std::move(program)};
 }
 

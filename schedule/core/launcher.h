@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/run_log.h"
 #include "platform/shell.h"
 #include "platform/wait_cursor.h"
 #include "schedule/core/entry.h"
@@ -79,12 +80,18 @@ class Launcher {
     /// Opens or prints an entry through the shell under the wait cursor.
     /// Printing a program (extension "EXE" or "COM" in any case, or a file we
     /// may execute) gives kPrintRefused and starts nothing. Shows no failure
-    /// message itself (the unbalanced-quotes box of the split aside).
+    /// message itself (the unbalanced-quotes box of the split aside); records
+    /// a failure in the run log.
     LaunchOutcome LaunchEntry(platform::WindowHandle owner, const TimedEntry& entry);
 
     /// Test Entry: launches the entry of the display list's selected row at
     /// once and shows the failure message; changes nothing in the schedule.
     void TestEntry(platform::WindowHandle owner, RunList& runList);
+
+    /// Every failed launch from now on adds a line to `runLog` (none when
+    /// null): the entry's description, the program and the failure text as its
+    /// message shows it. The shell, named the entry, records the starts.
+    void SetRunLog(platform::RunLog* runLog) { m_runLog = runLog; }
 
     void BeginWaitCursor(platform::WindowHandle window);
     void EndWaitCursor();
@@ -94,6 +101,7 @@ class Launcher {
     platform::MessageBoxes& m_boxes;
     platform::Cursors& m_cursors;
     const platform::FileLookup& m_files;
+    platform::RunLog* m_runLog = nullptr;
 };
 
 }  // namespace schedule

@@ -12,7 +12,9 @@
 #include <system_error>
 
 #include "platform/desktop_shell.h"
+#include "platform/paths.h"
 #include "platform/qt/qt_message_boxes.h"
+#include "platform/run_log.h"
 #include "schedule/resources/strings.h"
 #include "schedule/ui/main_window.h"
 
@@ -75,8 +77,10 @@ int main(int argc, char** argv) {
 
     platform::SystemClock clock;
     platform::QtMessageBoxes boxes;
-    platform::DesktopShell shell;
-    schedule::ui::MainWindow window({.clock = clock, .boxes = boxes, .shell = shell});
+    platform::FileRunLog runLog(platform::StateFolder("schedule") / "schedule.log", "schedule");
+    platform::DesktopShell shell(&runLog);
+    schedule::ui::MainWindow window(
+        {.clock = clock, .boxes = boxes, .shell = shell, .runLog = &runLog});
     window.Start(commandLine);
     app.exec();
     return 0;

@@ -92,6 +92,7 @@ MainWindow::MainWindow(MainWindowParts parts)
                  }),
       m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))) {
     if (!m_parts.quit) m_parts.quit = [] { QCoreApplication::exit(0); };
+    m_launcher.SetRunLog(m_parts.runLog);
     if (!m_parts.trayAvailable)
         m_parts.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 

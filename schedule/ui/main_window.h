@@ -23,6 +23,7 @@
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_cursors.h"
 #include "platform/qt/qt_timers.h"
+#include "platform/run_log.h"
 #include "platform/shell.h"
 #include "schedule/core/dispatcher.h"
 #include "schedule/core/launcher.h"
@@ -51,6 +52,8 @@ struct MainWindowParts {
     const platform::Clock& clock;
     platform::MessageBoxes& boxes;
     platform::Shell& shell;
+    /// Where every launch is recorded; null: nowhere.
+    platform::RunLog* runLog = nullptr;
     std::filesystem::path settingsFile = ProgramSettings::DefaultFile();
     std::filesystem::path winIniFile = ProgramSettings::WinIniFile();
     QString helpFile = kHelpFile;

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <thread>
 
 #include "platform/desktop_shell.h"
+#include "tests/support/fake_run_log.h"
 #include "tests/support/launch_record.h"
 #include "tests/support/print_queue.h"
 #include "tests/support/private_desktop.h"
@@ -191,6 +193,80 @@ TEST_F(ShellFiles, LeavesNoZombies) {
     while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ZombieChildren(), 0);
+}
+
+/// Threads of this process now.
+int OwnThreads() {
+    return static_cast<int>(
+        std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+TEST_F(ShellFiles, OneThreadWaitsForEveryProgram) {
+    DesktopShell first;  // starts the process's reaper if no test has yet
+    ASSERT_GT(first.Execute(nullptr, ShellVerb::Open, "/bin/true", "", "", kNormal), 32);
+    const int before = OwnThreads();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_GT(shell.Execute(nullptr, ShellVerb::Open, "/bin/sleep", "3", "", kNormal), 32);
+    EXPECT_EQ(OwnThreads(), before);
+    // Still reaped: ended at once, they leave no zombie behind.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_GT(shell.Execute(nullptr, ShellVerb::Open, "/bin/true", "", "", kNormal), 32);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ZombieChildren(), 0);
+}
+
+TEST_F(ShellFiles, NoThreadToWaitMeansNothingIsStarted) {
+    platform::ChildReaper refusing([](std::function<void()>) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    DesktopShell starved(nullptr, &refusing);
+    EXPECT_EQ(starved.Execute(nullptr, ShellVerb::Open, P("my tools/recorder"), "", "", kNormal),
+              platform::kShellOutOfMemory);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(ReadRecords(record).empty()) << "a program ran that nothing would wait for";
+}
+
+TEST_F(ShellFiles, StartsAndBadEndsAreRecorded) {
+    testing_support::MemoryRunLog log;
+    DesktopShell logged(&log);
+    struct Row {
+        const char* name;
+        const char* parameters;
+        const char* line;  ///< null: nothing recorded
+    };
+    const Row rows[] = {
+        {"Clean", "-c 'exit 0'", nullptr},
+        {"Failing", "-c 'exit 3'", "exited with status 3"},
+        {"Killed", "-c 'kill -TERM $$'", "killed by signal 15 (SIGTERM)"},
+    };
+    std::vector<std::string> ends;
+    for (const auto& row : rows) {
+        logged.NameNextLaunch(row.name);
+        ASSERT_GT(logged.Execute(nullptr, ShellVerb::Open, "/bin/sh", row.parameters, "", kNormal),
+                  32);
+        if (row.line) ends.push_back(std::string(row.name) + "\t/bin/sh\t" + row.line);
+    }
+    logged.NameNextLaunch("Letter");
+    ASSERT_GT(logged.Execute(nullptr, ShellVerb::Open, P("docs/letter.txt"), "", "", kNormal), 32);
+    const auto lines = log.WaitForLines(std::size(rows) + 1 + ends.size());
+    // Each program's start comes before its end.
+    for (const auto& row : rows) {
+        const auto start =
+            std::find(lines.begin(), lines.end(), std::string(row.name) + "\t/bin/sh\tstarted");
+        ASSERT_NE(start, lines.end()) << row.name;
+        if (row.line) {
+            EXPECT_NE(
+                std::find(start, lines.end(), std::string(row.name) + "\t/bin/sh\t" + row.line),
+                lines.end())
+                << row.name;
+        }
+    }
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Letter\t" + P("docs/letter.txt") + "\tstarted"),
+        lines.end());
+    EXPECT_EQ(lines.size(), std::size(rows) + 1 + ends.size());
 }
 
 TEST_F(ShellFiles, FindExecutableNamesTheProgramThatOpensAFile) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/shell.h"
@@ -18,11 +19,13 @@ class FakeShell final : public platform::Shell {
         platform::ShellVerb verb;
         std::string file, parameters, directory;
         int showCommand;
+        std::string name;  ///< as named by NameNextLaunch
     };
     int Execute(platform::WindowHandle, platform::ShellVerb verb, const std::string& file,
                 const std::string& parameters, const std::string& directory,
                 int showCommand) override {
-        calls.push_back({verb, file, parameters, directory, showCommand});
+        calls.push_back(
+            {verb, file, parameters, directory, showCommand, std::exchange(nextName, {})});
         auto it = results.find(file);
         return it == results.end() ? platform::kShellSuccess : it->second;
     }
@@ -32,6 +35,7 @@ class FakeShell final : public platform::Shell {
         program = file;
         return platform::kShellSuccess;
     }
+    void NameNextLaunch(const std::string& name) override { nextName = name; }
     std::vector<std::string> Files() const {
         std::vector<std::string> files;
         for (const auto& call : calls) files.push_back(call.file);
@@ -40,6 +44,7 @@ class FakeShell final : public platform::Shell {
 
     std::vector<Call> calls;
     std::map<std::string, int> results;  ///< by file; success when absent
+    std::string nextName;
 };
 
 class FakeTimers final : public platform::Timers {

@@ -4,7 +4,7 @@
 # Once entry is gone afterwards while an Every Minute entry is booked a minute
 # on; an entry whose program does not exist shows its message box and is gone
 # after OK, and an entry due while that box is open runs without waiting for
-# it.
+# it. The run log holds a line for every launch and for a program that failed.
 source "$(dirname "$0")/lib.sh"
 start_display
 
@@ -19,6 +19,7 @@ write_due() {
     "$(line_of $due $end M "$BIN/recorder minute" "$SCRATCH" 0 Minute)" \
     "$(line_of $due $end O "$SCRATCH/no-such-program" "$SCRATCH" 0 Missing)" \
     "$(line_of $((due + 3)) $end O "$BIN/recorder behind" "$SCRATCH" 0 Behind)" \
+    "$(line_of $due $end O /bin/false "$SCRATCH" 0 Falsy)" \
     "$(line_of $(($1 + 7200)) $end D /bin/true "$SCRATCH" 0 Later)"
 }
 start_due 4 write_due "$file"
@@ -37,6 +38,21 @@ log "the entry due behind ran while the Error box was open"
 activate "$box"
 keys Return
 no_window_named '^Error$' || fail "the message box stays after OK"
+
+runs=$XDG_STATE_HOME/schedule/schedule.log
+stamp='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
+tab=$'\t'
+for line in "Once${tab}$BIN/recorder${tab}started" "Behind${tab}$BIN/recorder${tab}started" \
+  "Missing${tab}$SCRATCH/no-such-program${tab}File not found" \
+  "Falsy${tab}/bin/false${tab}started" "Falsy${tab}/bin/false${tab}exited with status 1"; do
+  wait_for 10 grep -qxF -- "$line" <(cut -f2- "$runs") ||
+    fail "the run log lacks '$line': $(cat -A "$runs" 2>&1)"
+done
+started_at=$(cut -f2- "$runs" | grep -nxF "Falsy${tab}/bin/false${tab}started" | cut -d: -f1)
+ended_at=$(cut -f2- "$runs" | grep -nxF "Falsy${tab}/bin/false${tab}exited with status 1" | cut -d: -f1)
+((started_at < ended_at)) || fail "the run log has a program's end before its start: $(cat -A "$runs")"
+grep -Evq "^$stamp$tab" "$runs" && fail "a run log line has no time stamp: $(cat -A "$runs")"
+log "the run log records every launch, the failure and a program's failed end"
 
 # What is left, as Save As writes it: the Every Minute entry a minute on, and
 # the entry not yet due; the Once and the failed entries are gone.

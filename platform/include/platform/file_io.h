@@ -56,4 +56,10 @@ FileBytes ReadWholeFile(const std::filesystem::path& file,
 ///  - A new file gets read and write rights as the process's umask allows.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
+/// Adds `bytes` at the end of `file` in one write, making the file (not its
+/// folder) when it is missing, so that lines appended by several writers at
+/// once never mix. Never waits and never writes into anything but a regular
+/// file. False, with errno set, when it cannot be done.
+bool AppendToFile(const std::filesystem::path& file, std::string_view bytes);
+
 }  // namespace platform

@@ -39,6 +39,9 @@ class Shell {
     /// `program` on success.
     virtual int FindExecutable(const std::string& file, const std::string& directory,
                                std::string& program) = 0;
+    /// Names what the next Execute starts (an entry's description), for the
+    /// run log's line when that program later ends with a failure status.
+    virtual void NameNextLaunch(const std::string& name) { (void)name; }
 };
 
 }  // namespace platform

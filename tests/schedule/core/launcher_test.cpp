@@ -11,6 +11,7 @@
 #include "platform/desktop_shell.h"
 #include "tests/schedule/core/run_list_fixture.h"
 #include "tests/support/fake_boxes.h"
+#include "tests/support/fake_run_log.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/launch_record.h"
 #include "tests/support/print_queue.h"
@@ -337,6 +338,36 @@ TEST_F(LaunchEntry, UnbalancedQuoteStillLaunches) {
     EXPECT_EQ(shell.calls[0].parameters, "");
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Unbalanced quotes in run line");
+}
+
+TEST_F(LaunchEntry, RecordsFailuresInTheRunLogAndNamesTheEntryToTheShell) {
+    testing_support::MemoryRunLog log;
+    launcher.SetRunLog(&log);
+    shell.results["/bin/gone"] = 2;
+    struct Row {
+        const char* command;
+        char print;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"/usr/bin/backup --all", '0', nullptr},  // the shell records a start
+        {"/bin/gone", '0', "Nightly\t/bin/gone\tFile not found"},
+        {"C:\\APPS\\EDIT.EXE", '1',
+         "Nightly\tC:\\APPS\\EDIT.EXE\tError printing C:\\APPS\\EDIT.EXE. You cannot print an "
+         "executable file."},
+    };
+    for (const auto& row : rows) {
+        auto entry = Entry(row.command, row.print);
+        entry.szDescription = "Nightly";
+        launcher.LaunchEntry(kOwner, entry);
+    }
+    std::vector<std::string> expected;
+    for (const auto& row : rows)
+        if (row.line) expected.push_back(row.line);
+    EXPECT_EQ(log.Lines(), expected);
+    // The shell knows what it starts, for the line when the program ends badly.
+    ASSERT_EQ(shell.calls.size(), 2u);
+    EXPECT_EQ(shell.calls[0].name, "Nightly");
 }
 
 // ---- Test Entry ----------------------------------------------------------------
