@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <utility>
 
 namespace schedule {
 namespace {
@@ -67,81 +69,49 @@ bool LaunchSucceeded(int result) {
 }
 
 LaunchMessage LaunchErrorText(int result, std::string_view program, char chPrint) {
+    using namespace platform;
+    static constexpr std::pair<int, const char*> kTexts[] = {
+        {kShellOutOfResources, "System out of memory or executable is corrupt"},
+        {kShellFileNotFound, "File not found"},
+        {kShellPathNotFound, "Path was not found"},
+        {kShellAccessDenied, "Attempt was made to dynamically link to a task or sharing error"},
+        {kShellSeparateDataSegments, "Library requires separate data segments for each task"},
+        {kShellOutOfMemory, "There was insufficient memory to start the task"},
+        {kShellWrongSystemVersion, "Incorrect version of Windows"},
+        {kShellBadFormat, "Invalid executable, corrupt executable or non-Windows executable"},
+        {kShellOtherSystem, "The program is designed for another operating system"},
+        {kShellOldDosProgram, "Application was designed for MS-DOS 4.0"},
+        {kShellUnknownProgramType, "Type of executable file was unknown"},
+        {kShellRealModeProgram,
+         "Attempt was made to load a real-mode application(developed for an earlier version of "
+         "Windows)"},
+        {kShellSecondInstance,
+         "Attempt was made to load a second instance of an executable file containing multiple "
+         "data segments that were not marked read-only. "},
+        {kShellCompressedProgram,
+         "Attempt was made to load a compressed executable file. The file must be decompressed "
+         "before it can be loaded."},
+        {kShellBadLibrary,
+         "Dynamic-link library (DLL) file was invalid. One of the DLLs required to run this "
+         "application was corrupt. "},
+        {kShellNeeds32BitExtensions, "Application requires Microsoft Windows 32-bit extensions. "},
+    };
     const bool print = chPrint == '1';
     LaunchMessage message{{}, print ? "Unable to Print" : "Error"};
-    auto& text = message.text;
-    switch (result) {
-        case 0:
-            text = "System out of memory or executable is corrupt";
-            break;
-        case 2:
-            text = "File not found";
-            break;
-        case 3:
-            text = "Path was not found";
-            break;
-        case 5:
-            text = "Attempt was made to dynamically link to a task or sharing error";
-            break;
-        case 6:
-            text = "Library requires separate data segments for each task";
-            break;
-        case 8:
-            text = "There was insufficient memory to start the task";
-            break;
-        case 10:
-            text = "Incorrect version of Windows";
-            break;
-        case 11:
-            text = "Invalid executable, corrupt executable or non-Windows executable";
-            break;
-        case 12:
-            text = "The program is designed for another operating system";
-            break;
-        case 13:
-            text = "Application was designed for MS-DOS 4.0";
-            break;
-        case 14:
-            text = "Type of executable file was unknown";
-            break;
-        case 15:
-            text =
-                "Attempt was made to load a real-mode application(developed for an earlier "
-                "version of Windows)";
-            break;
-        case 16:
-            text =
-                "Attempt was made to load a second instance of an executable file containing "
-                "multiple data segments that were not marked read-only. ";
-            break;
-        case 19:
-            text =
-                "Attempt was made to load a compressed executable file. The file must be "
-                "decompressed before it can be loaded.";
-            break;
-        case 20:
-            text =
-                "Dynamic-link library (DLL) file was invalid. One of the DLLs required to run "
-                "this application was corrupt. ";
-            break;
-        case 21:
-            text = "Application requires Microsoft Windows 32-bit extensions. ";
-            break;
-        case 31:
-            text = std::string(program) +
-                   (print ? " has no application associated with it and therefore does not know "
-                            "how to print it"
-                          : " is not an executable file and no application is associated with "
-                            "this file type") +
-                   ", create an association by using File Manager.";
-            break;
-        case kPrintRefused:
-            text =
-                "Error printing " + std::string(program) + ". You cannot print an executable file.";
-            break;
-        default:
-            text = "Error Launching Program";
-            break;
+    if (result == kShellNoAssociation) {
+        message.text = std::string(program) +
+                       (print ? " has no application associated with it and therefore does not "
+                                "know how to print it"
+                              : " is not an executable file and no application is associated "
+                                "with this file type") +
+                       ", create an association by using File Manager.";
+    } else if (result == kPrintRefused) {
+        message.text =
+            "Error printing " + std::string(program) + ". You cannot print an executable file.";
+    } else {
+        const auto* row = std::find_if(std::begin(kTexts), std::end(kTexts),
+                                       [result](const auto& r) { return r.first == result; });
+        message.text = row != std::end(kTexts) ? row->second : "Error Launching Program";
     }
     return message;
 }

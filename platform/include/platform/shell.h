@@ -23,6 +23,20 @@ inline constexpr int kShellBadFormat = 11;
 inline constexpr int kShellNoAssociation = 31;
 inline constexpr int kShellFailed = 32;  ///< "Error Launching Program"
 
+/// The old shell's other failures, which callers have messages for but
+/// which no shell of this system gives.
+inline constexpr int kShellOutOfResources = 0;
+inline constexpr int kShellSeparateDataSegments = 6;
+inline constexpr int kShellWrongSystemVersion = 10;
+inline constexpr int kShellOtherSystem = 12;
+inline constexpr int kShellOldDosProgram = 13;
+inline constexpr int kShellUnknownProgramType = 14;
+inline constexpr int kShellRealModeProgram = 15;
+inline constexpr int kShellSecondInstance = 16;
+inline constexpr int kShellCompressedProgram = 19;
+inline constexpr int kShellBadLibrary = 20;
+inline constexpr int kShellNeeds32BitExtensions = 21;
+
 class Shell {
   public:
     virtual ~Shell() = default;
