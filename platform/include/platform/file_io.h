@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,5 +56,11 @@ FileBytes ReadWholeFile(const std::filesystem::path& file,
 ///    replaced.
 ///  - A new file gets read and write rights as the process's umask allows.
 bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// The file a chain of links ends at (`name` itself when it is no link),
+/// whether that file exists or not: the file WriteWholeFile writes for
+/// `name`. Nothing, with errno set, for a link that cannot be read or a
+/// chain longer than the system follows.
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path name);
 
 }  // namespace platform
