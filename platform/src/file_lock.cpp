@@ -60,10 +60,9 @@ bool MakeFolder(const std::filesystem::path& folder) {
 std::filesystem::path LockName(const std::filesystem::path& file) {
     const auto followed = FollowLinks(file);
     std::error_code error;
-    const std::filesystem::path end = followed ? *followed : file;
-    auto name = std::filesystem::weakly_canonical(std::filesystem::absolute(end, error), error);
-    if (error) name = std::filesystem::absolute(end, error).lexically_normal();
-    return name;
+    const auto absolute = std::filesystem::absolute(followed ? *followed : file, error);
+    auto name = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : name;
 }
 
 SystemFileLocks::SystemFileLocks(std::filesystem::path folder) : m_folder(std::move(folder)) {}
@@ -80,12 +79,14 @@ LockResult SystemFileLocks::Lock(const std::filesystem::path& file) {
         ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
     if (fd < 0) return {};
     auto lock = std::make_shared<HeldLock>(fd);
-    int result;
+    int result = 0;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
-    if (result != 0)
-        return {errno == EWOULDBLOCK ? LockStatus::HeldElsewhere : LockStatus::Unavailable, {}};
+    if (result != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        return {held ? LockStatus::HeldElsewhere : LockStatus::Unavailable, {}};
+    }
     // The name inside tells a reader which file the lock keeps; the lock
     // holds without it.
     const std::string text = name + "\n";
