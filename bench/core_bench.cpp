@@ -49,7 +49,8 @@ struct Schedule {
     platform::SystemClock clock;
     platform::NoCursors cursors;
     schedule::NoTitle title;
-    schedule::ScheduleFile file{runList, clock, boxes, cursors, title};
+    platform::NoFileLocks locks;
+    schedule::ScheduleFile file{runList, clock, boxes, cursors, title, locks};
 
     Schedule() { file.ReadVersion(); }
 

@@ -51,24 +51,6 @@ bool WriteAll(int fd, std::string_view bytes, off_t offset) {
     return true;
 }
 
-/// The file a chain of links ends at (the name itself when it is no link),
-/// whether that file exists or not.
-std::optional<std::filesystem::path> FollowLinks(std::filesystem::path name) {
-    // As many links as the system itself follows in one name.
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
-        std::string target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
-        if (length < 0) return std::nullopt;
-        target.resize(static_cast<std::size_t>(length));
-        std::filesystem::path next(target);
-        name = next.is_absolute() ? next : name.parent_path() / next;
-    }
-    errno = ELOOP;
-    return std::nullopt;
-}
-
 mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -147,6 +129,22 @@ void SyncFolder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path name) {
+    // As many links as the system itself follows in one name.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+        if (length < 0) return std::nullopt;
+        target.resize(static_cast<std::size_t>(length));
+        std::filesystem::path next(target);
+        name = next.is_absolute() ? next : name.parent_path() / next;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
 
 FileBytes ReadWholeFile(const std::filesystem::path& file, std::size_t limit) {
     FileBytes result;

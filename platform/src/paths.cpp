@@ -32,6 +32,12 @@ std::filesystem::path StateFolder(std::string_view program) {
     return XdgFolder("XDG_STATE_HOME", ".local/state", program);
 }
 
+std::filesystem::path RuntimeFolder(std::string_view program) {
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    if (value && *value) return std::filesystem::path(value) / std::string(program);
+    return StateFolder(program);
+}
+
 std::filesystem::path OwnProgramPath() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -38,8 +38,13 @@ bool ForEachEndedLine(std::string_view bytes, Visit&& visit) {
 
 ScheduleFile::ScheduleFile(RunList& runList, const platform::Clock& clock,
                            platform::MessageBoxes& boxes, platform::Cursors& cursors,
-                           WindowTitle& title)
-    : m_runList(runList), m_clock(clock), m_boxes(boxes), m_cursors(cursors), m_title(title) {}
+                           WindowTitle& title, platform::FileLocks& locks)
+    : m_runList(runList),
+      m_clock(clock),
+      m_boxes(boxes),
+      m_cursors(cursors),
+      m_title(title),
+      m_locks(locks) {}
 
 void ScheduleFile::ReadVersion() {
     szVersion = resources::LoadString(resources::kIdVersion).substr(0, 7);
@@ -109,6 +114,26 @@ bool ScheduleFile::SaveScheduleFile(platform::WindowHandle owner) {
     bChanged = false;
     UpdateWindowTitle();
     return true;
+}
+
+bool ScheduleFile::TakeFileName(const std::string& name) {
+    auto taken = m_locks.Lock(name);
+    if (taken.status == platform::LockStatus::HeldElsewhere) {
+        m_boxes.Show({.text = "|" + name + "| is in use by another schedule.",
+                      .caption = "Warning",
+                      .modality = platform::MbModality::Task});
+        return false;
+    }
+    // The new lock is taken before the old one goes: the same file named
+    // again keeps its lock throughout.
+    m_lock = std::move(taken.lock);
+    szFileName = name;
+    return true;
+}
+
+void ScheduleFile::DropFileName() {
+    szFileName.clear();
+    m_lock.reset();
 }
 
 void ScheduleFile::UpdateWindowTitle() {

@@ -1,11 +1,15 @@
 #pragma once
 // Schedule files: a "Version=4.0" header and one entry line per entry, CR LF
 // after each line; files without the header hold the older short lines. This
-// also keeps the open file's name, the changed flag and the window title.
+// also keeps the open file's name, the changed flag and the window title, and
+// holds the lock of the file named, so that no other schedule runs the same
+// file's entries a second time.
 
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
@@ -29,7 +33,7 @@ class NoTitle final : public WindowTitle {
 class ScheduleFile {
   public:
     ScheduleFile(RunList& runList, const platform::Clock& clock, platform::MessageBoxes& boxes,
-                 platform::Cursors& cursors, WindowTitle& title);
+                 platform::Cursors& cursors, WindowTitle& title, platform::FileLocks& locks);
 
     /// Reads the version text (string 20000, "4.0") once at start-up.
     void ReadVersion();
@@ -50,6 +54,15 @@ class ScheduleFile {
     /// whole.
     bool SaveScheduleFile(platform::WindowHandle owner);
 
+    /// Makes `name` the schedule's name (szFileName) and takes its lock,
+    /// letting go of the lock of the former name. False, after "|name| is in
+    /// use by another schedule.", when another process holds that lock; the
+    /// name and the lock held are then as they were. Where no lock can be had
+    /// at all, the name is taken all the same.
+    bool TakeFileName(const std::string& name);
+    /// Empties the schedule's name and lets go of its lock.
+    void DropFileName();
+
     /// Sets the title "Schedule - [<szFileName>]".
     void UpdateWindowTitle();
 
@@ -65,6 +78,8 @@ class ScheduleFile {
     platform::MessageBoxes& m_boxes;
     platform::Cursors& m_cursors;
     WindowTitle& m_title;
+    platform::FileLocks& m_locks;
+    std::shared_ptr<platform::FileLock> m_lock;  ///< the lock of szFileName, when held
 };
 
 }  // namespace schedule

@@ -3,7 +3,9 @@
 // The whole command line after the program's name is the name of a schedule
 // file to open; "--help" and "--version" alone print usage or the version,
 // unless a file of that name exists. Without a display the program runs its schedule all the same,
-// without a window, and writes its messages to standard error.
+// without a window, and writes its messages to standard error. A file that
+// another schedule holds is not loaded; without a display the program then
+// has nothing to run and ends.
 
 #include <QApplication>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <system_error>
 
 #include "platform/desktop_shell.h"
+#include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/run_log.h"
@@ -79,9 +82,10 @@ int main(int argc, char** argv) {
     platform::QtMessageBoxes boxes;
     platform::FileRunLog runLog(platform::StateFolder("schedule") / "schedule.log", "schedule");
     platform::DesktopShell shell(&runLog);
+    platform::SystemFileLocks locks(platform::RuntimeFolder("schedule") / "locks");
     schedule::ui::MainWindow window(
-        {.clock = clock, .boxes = boxes, .shell = shell, .runLog = &runLog});
-    window.Start(commandLine);
+        {.clock = clock, .boxes = boxes, .shell = shell, .locks = locks, .runLog = &runLog});
+    if (!window.Start(commandLine) && platform::RunningWithoutDisplay()) return 0;
     app.exec();
     return 0;
 }

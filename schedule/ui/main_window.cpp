@@ -84,7 +84,7 @@ MainWindow::MainWindow(MainWindowParts parts)
               // Also before the loop has begun: the loop ends as soon as it runs.
               QTimer::singleShot(0, qApp, [this] { m_parts.quit(); });
           }),
-      m_file(m_runList, m_parts.clock, m_parts.boxes, m_cursors, *this),
+      m_file(m_runList, m_parts.clock, m_parts.boxes, m_cursors, *this, m_parts.locks),
       m_commands(m_runList, m_file, m_dispatcher, m_parts.boxes, m_dialogs, m_clip, Handle(),
                  [this] {
                      QMetaObject::invokeMethod(
@@ -143,14 +143,15 @@ MainWindow::~MainWindow() {
     m_timers.Stop(kHideTimerId);
 }
 
-void MainWindow::Start(const std::string& commandLine) {
-    if (!commandLine.empty()) {
-        m_file.szFileName = commandLine;
+bool MainWindow::Start(const std::string& commandLine) {
+    const bool taken = commandLine.empty() || m_file.TakeFileName(commandLine);
+    if (!commandLine.empty() && taken) {
         m_file.LoadScheduleFile(m_file.szFileName);
         m_runList.RebuildDisplayList();
         m_runList.LoadHeadEntry();
     }
     show();
+    return taken;
 }
 
 void MainWindow::BuildMenu() {

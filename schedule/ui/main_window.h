@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/message_box.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_cursors.h"
@@ -52,6 +53,8 @@ struct MainWindowParts {
     const platform::Clock& clock;
     platform::MessageBoxes& boxes;
     platform::Shell& shell;
+    /// The locks that keep a schedule file to one schedule.
+    platform::FileLocks& locks;
     /// Where every launch is recorded; null: nowhere.
     platform::RunLog* runLog = nullptr;
     std::filesystem::path settingsFile = ProgramSettings::DefaultFile();
@@ -75,8 +78,9 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     ~MainWindow() override;
 
     /// The rest of the start-up: loads `commandLine`, taken whole as one file
-    /// name, when it is not empty, and shows the window.
-    void Start(const std::string& commandLine);
+    /// name, when it is not empty, and shows the window. False when another
+    /// schedule holds that file: the schedule then starts without a file.
+    bool Start(const std::string& commandLine);
 
     /// Carries out a command id, as a menu item or an accelerator does.
     void OnCommand(int command);

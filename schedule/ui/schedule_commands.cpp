@@ -39,7 +39,7 @@ void ScheduleCommands::New() {
     m_file.bChanged = false;
     m_runList.Clear();
     m_runList.LoadHeadEntry();
-    m_file.szFileName.clear();
+    m_file.DropFileName();
     m_file.UpdateWindowTitle();
 }
 
@@ -53,8 +53,7 @@ void ScheduleCommands::Open() {
             m_file.bChanged = false;
     }
     const auto name = m_dialogs.AskOpenName(m_mainWindow);
-    if (!name) return;
-    m_file.szFileName = *name;
+    if (!name || !m_file.TakeFileName(*name)) return;
     m_file.LoadScheduleFile(m_file.szFileName);
     m_runList.RebuildDisplayList();
     m_runList.LoadHeadEntry();
@@ -70,8 +69,7 @@ void ScheduleCommands::Save() {
 
 void ScheduleCommands::SaveAs() {
     const auto name = m_dialogs.AskSaveName(m_mainWindow, m_file.szFileName);
-    if (!name) return;
-    m_file.szFileName = *name;
+    if (!name || !m_file.TakeFileName(*name)) return;
     m_file.UpdateWindowTitle();
     m_file.SaveScheduleFile(m_mainWindow);
 }

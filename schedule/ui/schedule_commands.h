@@ -52,15 +52,17 @@ class ScheduleCommands {
                      platform::WindowHandle mainWindow, std::function<void()> postDelete);
 
     /// Asks to save unsaved changes (Cancel stops), then empties the schedule
-    /// and its name. After Yes the schedule is emptied even when the save did
-    /// not take place.
+    /// and its name, letting go of the file's lock. After Yes the schedule is
+    /// emptied even when the save did not take place.
     void New();
     /// Asks to save unsaved changes until they are saved or dropped, then
-    /// loads the chosen file. A failed load keeps the lists as they were.
+    /// loads the chosen file. A failed load keeps the lists as they were; a
+    /// file another schedule holds is not loaded and keeps the name as well.
     void Open();
     /// Writes the schedule under its name; an untitled one goes to SaveAs.
     void Save();
-    /// Asks for a name (starting from the current one), then writes.
+    /// Asks for a name (starting from the current one), then writes; a name
+    /// whose file another schedule holds is refused, nothing written.
     void SaveAs();
     /// Asks before removing the selected line, with the check timer stopped
     /// for the question. The line is the one selected when the question is

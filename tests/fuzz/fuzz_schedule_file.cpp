@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::SetClock clock(1000000000);
     platform::NoCursors cursors;
     schedule::NoTitle title;
-    schedule::ScheduleFile file(runList, clock, boxes, cursors, title);
+    platform::NoFileLocks locks;
+    schedule::ScheduleFile file(runList, clock, boxes, cursors, title, locks);
     file.ReadVersion();
     file.szFileName = name;
     if (file.LoadScheduleFile(name)) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,5 +62,11 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
 /// once never mix. Never waits and never writes into anything but a regular
 /// file. False, with errno set, when it cannot be done.
 bool AppendToFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// The file a chain of links ends at (`name` itself when it is no link),
+/// whether that file exists or not: the file WriteWholeFile writes for
+/// `name`. Nothing, with errno set, for a link that cannot be read or a
+/// chain longer than the system follows.
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path name);
 
 }  // namespace platform

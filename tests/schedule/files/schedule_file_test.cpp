@@ -34,7 +34,8 @@ class ScheduleFileTest : public ::testing::Test, public RunListFixture {
     platform::SetClock clock{1000000000};
     platform::NoCursors cursors;
     RecordedTitle title;
-    schedule::ScheduleFile file{runList, clock, boxes, cursors, title};
+    platform::NoFileLocks locks;
+    schedule::ScheduleFile file{runList, clock, boxes, cursors, title, locks};
 
     void SetUp() override { file.ReadVersion(); }
 

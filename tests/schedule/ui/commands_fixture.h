@@ -1,7 +1,8 @@
 #pragma once
 // The state the main window owns, over fakes: a run list on an in-memory
-// display list, a schedule file in a temporary folder, a dispatcher on fake
-// timers and a fake shell, recorded boxes and scripted file dialogs.
+// display list, a schedule file in a temporary folder with fake locks, a
+// dispatcher on fake timers and a fake shell, recorded boxes and scripted
+// file dialogs.
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "schedule/ui/schedule_commands.h"
 #include "tests/schedule/core/run_list_fixture.h"
 #include "tests/schedule/ui/scripted_dialogs.h"
+#include "tests/support/fake_file_locks.h"
 #include "tests/support/fake_shell.h"
 
 class RecordedTitle final : public schedule::WindowTitle {
@@ -30,7 +32,8 @@ struct CommandsFixture : RunListFixture {
     schedule::Dispatcher dispatcher{runList, launcher, clock, timers, boxes, [] { return 100u; },
                                     [] {}};
     RecordedTitle title;
-    schedule::ScheduleFile file{runList, clock, boxes, cursors, title};
+    testing_support::FakeFileLocks locks;
+    schedule::ScheduleFile file{runList, clock, boxes, cursors, title, locks};
     ScriptedDialogs dialogs;
     schedule::ui::ClipLine clip;
     int window = 0;  ///< stands for the main window

@@ -21,7 +21,8 @@ struct Desk : RunListFixture {
     platform::SetClock clock{platform::FromLocal(1996, 7, 4, 13, 5, 30)};
     platform::NoCursors cursors;
     schedule::NoTitle title;
-    schedule::ScheduleFile file{runList, clock, boxes, cursors, title};
+    platform::NoFileLocks locks;
+    schedule::ScheduleFile file{runList, clock, boxes, cursors, title, locks};
     schedule::ProgramSettings settings{dir / "SCHEDULE.INI"};
     testing_support::FakeShell shell;
     schedule::Launcher launcher{shell, boxes, cursors};

@@ -31,6 +31,7 @@
 #include "schedule/resources/menu.h"
 #include "tests/schedule/ui/scripted_dialogs.h"
 #include "tests/support/fake_boxes.h"
+#include "tests/support/fake_file_locks.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/temp_folder.h"
 
@@ -88,6 +89,7 @@ struct Harness {
     testing_support::FakeBoxes fakeBoxes;
     platform::QtMessageBoxes realBoxes;
     testing_support::FakeShell shell;
+    testing_support::FakeFileLocks locks;
     ScriptedDialogs dialogs;
     bool trayAvailable = true;
     int quits = 0;
@@ -105,6 +107,7 @@ struct Harness {
             .boxes =
                 boxes == Boxes::Fake ? static_cast<platform::MessageBoxes&>(fakeBoxes) : realBoxes,
             .shell = shell,
+            .locks = locks,
             .settingsFile = dir / "SCHEDULE.INI",
             .winIniFile = dir / "WIN.INI",
             .fileDialogs = fileDialogs == FileDialogs::Scripted ? &dialogs : nullptr,
@@ -189,6 +192,7 @@ class MainWindowTest : public QObject {
                  Line(kNow + 60, 'O', "/bin/sooner", "Sooner")});
         const QString name = QString::fromStdString((h.dir / "start.plx").string());
         QCOMPARE(h.w().windowTitle(), "Schedule - [" + name + "]");
+        QCOMPARE(h.locks.Held(), std::set<std::string>{name.toStdString()});
         QCOMPARE(h.Rows(), 2);
         QVERIFY(h.Text(0).endsWith(" Sooner"));
         QVERIFY(h.Text(0).contains(" at "));
@@ -209,6 +213,25 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.fakeBoxes.shown[0].caption, std::string("Warning"));
         QCOMPARE(h.w().windowTitle(), QString("Schedule - []"));
         QCOMPARE(h.w().File().szFileName, quoted);
+    }
+
+    // Another schedule holds the file: it is not loaded, and the window goes
+    // on without a file, whose Save could not write over the other's.
+    void startsWithoutAFileThatAnotherScheduleHolds() {
+        Harness h;
+        const auto held = h.dir.Write(
+            "held.plx", "Version=4.0\r\n" + Line(kNow + 60, 'O', "/bin/first", "First") + "\r\n");
+        h.locks.elsewhere = {held.string()};
+        QVERIFY(!h.w().Start(held.string()));
+        QCOMPARE(h.fakeBoxes.shown.size(), 1u);
+        QCOMPARE(h.fakeBoxes.shown[0].text,
+                 "|" + held.string() + "| is in use by another schedule.");
+        QCOMPARE(h.fakeBoxes.shown[0].caption, std::string("Warning"));
+        QCOMPARE(h.w().windowTitle(), QString("Schedule - []"));
+        QVERIFY(h.w().File().szFileName.empty());
+        QCOMPARE(h.Rows(), 0);
+        QVERIFY(h.w().isVisible());
+        QVERIFY(h.locks.Held().empty());
     }
 
     void keysFollowTheGreying() {

@@ -45,7 +45,9 @@ class NewTest : public ScheduleCommandsTest, public ::testing::WithParamInterfac
 TEST_P(NewTest, AsksOnlyAboutChangesAndEmptiesUnlessCancelled) {
     const NewCase& c = GetParam();
     Add(1000000100);
-    if (c.titled) file.szFileName = (dir / "mine.plx").string();
+    if (c.titled) {
+        ASSERT_TRUE(file.TakeFileName((dir / "mine.plx").string()));
+    }
     file.bChanged = c.changed;
     if (c.answer) boxes.replies.push_back(*c.answer);
     commands.New();
@@ -63,8 +65,10 @@ TEST_P(NewTest, AsksOnlyAboutChangesAndEmptiesUnlessCancelled) {
         EXPECT_FALSE(file.bChanged);
         EXPECT_EQ(file.szFileName, "");
         EXPECT_EQ(title.text, "Schedule - []");
+        EXPECT_TRUE(locks.Held().empty()) << "the emptied schedule still holds its file";
     } else {
         EXPECT_TRUE(file.bChanged);
+        EXPECT_EQ(locks.Held(), std::set<std::string>{(dir / "mine.plx").string()});
     }
     EXPECT_EQ(std::filesystem::exists(dir / "mine.plx"), c.written);
     if (c.written) {
@@ -176,6 +180,64 @@ TEST_F(ScheduleCommandsTest, SaveAsStartsFromTheNameAndReplacesAnExistingFile) {
     EXPECT_EQ(title.text, "Schedule - [" + target.string() + "]");
     EXPECT_FALSE(file.bChanged);
 }
+
+// ---- The file's lock: one schedule for each file -----------------------------
+
+struct LockCase {
+    const char* name;
+    friend void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+    void (schedule::ui::ScheduleCommands::*command)();
+    const char* target;  ///< the name chosen in the dialog
+    bool heldElsewhere;
+};
+
+class LockTest : public ScheduleCommandsTest, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(LockTest, TheLockFollowsTheNameAndAFileHeldElsewhereIsRefused) {
+    const LockCase& c = GetParam();
+    const std::string first = (dir / "first.plx").string();
+    const std::string otherText =
+        std::string(kHeader) + "1000000500 2082758399 O 1 /bin/b \x12 p0 dB\r\n";
+    dir.Write("first.plx",
+              std::string(kHeader) + "1000000100 2082758399 O 1 /bin/a \x12 p0 dA\r\n");
+    dir.Write("other.plx", otherText);
+    ASSERT_TRUE(file.TakeFileName(first));
+    ASSERT_TRUE(file.LoadScheduleFile(first));
+    runList.RebuildDisplayList();
+    runList.LoadHeadEntry();
+    const std::string target = (dir / c.target).string();
+    if (c.heldElsewhere) locks.elsewhere = {target};
+    dialogs.openNames = {target};
+    dialogs.saveNames = {target};
+    (commands.*c.command)();
+
+    const std::string kept = c.heldElsewhere ? first : target;
+    EXPECT_EQ(file.szFileName, kept);
+    EXPECT_EQ(title.text, "Schedule - [" + kept + "]");
+    EXPECT_EQ(locks.Held(), std::set<std::string>{kept});
+    if (c.heldElsewhere) {
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "|" + target + "| is in use by another schedule.");
+        EXPECT_EQ(boxes.shown[0].caption, "Warning");
+        EXPECT_EQ(Times(), std::vector<std::int32_t>{1000000100});
+        EXPECT_EQ(ReadFile(target), otherText) << "written over the other schedule's file";
+    } else {
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    EXPECT_TRUE(InStep());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LockTest,
+    ::testing::Values(
+        LockCase{"OpenHeld", &schedule::ui::ScheduleCommands::Open, "other.plx", true},
+        LockCase{"SaveAsHeld", &schedule::ui::ScheduleCommands::SaveAs, "other.plx", true},
+        LockCase{"OpenFree", &schedule::ui::ScheduleCommands::Open, "other.plx", false},
+        LockCase{"SaveAsFree", &schedule::ui::ScheduleCommands::SaveAs, "other.plx", false},
+        // The file this schedule holds is no other schedule's.
+        LockCase{"OpenSame", &schedule::ui::ScheduleCommands::Open, "first.plx", false},
+        LockCase{"SaveAsSame", &schedule::ui::ScheduleCommands::SaveAs, "first.plx", false}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // ---- Delete, Cut, Copy, Paste -------------------------------------------------
 
