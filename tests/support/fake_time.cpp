@@ -3,18 +3,28 @@
 // reads TK_FAKE_TIME (seconds since 1970) at the first reading and runs on
 // from there, a moment the machine's own clock cannot be set to. After
 // TK_FAKE_TIME_CALLS readings it creates the file TK_FAKE_TIME_MARK, so a test
-// can wait until the program has looked at the clock that often. The other
-// clocks, which drive the program's timers, are left alone.
+// can wait until the program has looked at the clock that often. A wall-clock
+// timer (timerfd) set to an absolute time of the shifted clock fires when the
+// shifted clock reaches it. The other clocks are left alone.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <set>
 
 namespace {
 
 using ClockGetTime = int (*)(clockid_t, timespec*);
+using TimerCreate = int (*)(clockid_t, int);
+using TimerSetTime = int (*)(int, int, const itimerspec*, itimerspec*);
+
+/// The timer descriptors that run on the wall clock.
+std::mutex g_mutex;
+std::set<int> g_wallTimers;
 
 long long Setting(const char* name, long long fallback) {
     const char* value = std::getenv(name);
@@ -58,4 +68,30 @@ extern "C" time_t time(time_t* out) {
     clock_gettime(CLOCK_REALTIME, &now);
     if (out) *out = now.tv_sec;
     return now.tv_sec;
+}
+
+extern "C" int timerfd_create(clockid_t id, int flags) {
+    static const auto real = reinterpret_cast<TimerCreate>(dlsym(RTLD_NEXT, "timerfd_create"));
+    const int fd = real(id, flags);
+    std::lock_guard lock(g_mutex);
+    if (fd >= 0 && id == CLOCK_REALTIME)
+        g_wallTimers.insert(fd);
+    else
+        g_wallTimers.erase(fd);
+    return fd;
+}
+
+extern "C" int timerfd_settime(int fd, int flags, const itimerspec* value, itimerspec* old) {
+    static const auto real = reinterpret_cast<TimerSetTime>(dlsym(RTLD_NEXT, "timerfd_settime"));
+    bool wall = false;
+    {
+        std::lock_guard lock(g_mutex);
+        wall = g_wallTimers.count(fd) != 0;
+    }
+    if (!wall || !(flags & TFD_TIMER_ABSTIME) || !value ||
+        (value->it_value.tv_sec == 0 && value->it_value.tv_nsec == 0))
+        return real(fd, flags, value, old);
+    itimerspec real_value = *value;
+    real_value.it_value.tv_sec -= static_cast<time_t>(Shift());
+    return real(fd, flags, &real_value, old);
 }

@@ -215,7 +215,12 @@ start_schedule() {
   "$BIN/schedule" "$@" >"$SCRATCH/schedule.out" 2>&1 &
   SCHEDULE_PID=$!
   started $SCHEDULE_PID
-  SCHEDULE_WID=$(window_of "$SCHEDULE_PID" 60) || fail "schedule shows no window"
+  SCHEDULE_WID=$(window_of "$SCHEDULE_PID" 60) ||
+    fail "schedule shows no window: $(report_state "$SCHEDULE_PID"); all its windows: $(
+      for w in $(xdotool search --pid "$SCHEDULE_PID" 2>/dev/null); do
+        printf '%s ' "$w '$(title_of "$w")' $(xwininfo -id "$w" 2>/dev/null | grep -o 'Map State: .*')" \
+          "$(xprop -id "$w" WM_STATE _NET_WM_STATE 2>/dev/null | tr '\n' ' ')"
+      done); its output: $(tail -5 "$SCRATCH/schedule.out")"
   SCHEDULE_SHOWN=$(date +%s)
   activate "$SCHEDULE_WID"
 }

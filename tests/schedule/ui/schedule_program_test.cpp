@@ -133,13 +133,15 @@ TEST(ScheduleProgram, ALineCutOffIsNeverRun) {
 }
 
 // The clock past 2038-01-19 03:14:07 UTC (the wall clock moved by a preloaded
-// library): the empty schedule's "nothing due" time is passed, yet nothing
-// fires, tick after tick.
+// library): neither the empty list's "nothing due" time nor an entry due just
+// before the limit counts as passed, tick after tick.
 TEST(ScheduleProgram, ClockPastTheLastTimeFiresNothing) {
-    GTEST_SKIP() << "the preloaded clock no longer reaches the program's clock readings; "
-                    "DispatcherTest.ClockAtAndPastTheLastTime covers the rule meanwhile";
     TempFolder folder;
     folder.Write("config/schedule/SCHEDULE.INI", "[SCHEDULE]\nTime=1\n");  // ticks of 10 ms
+    const auto ran = folder / "ran";
+    const auto file =
+        folder.Write("late.plx", "Version=4.0\r\n2147480000 2147483647 D 1 touch " + ran.string() +
+                                     " \x12" + folder.Path().string() + " p0 dLate\r\n");
     const auto mark = folder / "ticked";
     auto env = HeadlessEnvironment(folder);
     bool asanOptions = false;
@@ -151,15 +153,20 @@ TEST(ScheduleProgram, ClockPastTheLastTimeFiresNothing) {
     if (!asanOptions) env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     env.push_back(std::string("LD_PRELOAD=") + TK_FAKE_TIME_LIBRARY);
     env.push_back("TK_FAKE_TIME=" + std::to_string(2147483647LL + 100));
-    env.push_back("TK_FAKE_TIME_CALLS=8");
+    // Far more readings than start-up makes: a few dozen ticks have come.
+    env.push_back("TK_FAKE_TIME_CALLS=100");
     env.push_back("TK_FAKE_TIME_MARK=" + mark.string());
     const auto errors = folder / "stderr.txt";
-    const pid_t pid = Start(TK_SCHEDULE_PROGRAM, {}, env, errors);
+    const pid_t pid = Start(TK_SCHEDULE_PROGRAM, {file.string()}, env, errors);
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(mark) || Holds(errors, "[Error]"); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return std::filesystem::exists(mark) || std::filesystem::exists(ran) ||
+               Holds(errors, "[Error]");
+    }));
     EXPECT_TRUE(Stop(pid));
     EXPECT_FALSE(Holds(errors, "[Error]")) << testing_support::ReadFile(errors).substr(0, 500);
-    EXPECT_TRUE(std::filesystem::exists(mark)) << "the program did not read the clock 8 times";
+    EXPECT_FALSE(std::filesystem::exists(ran)) << "an entry came due with the clock past the limit";
+    EXPECT_TRUE(std::filesystem::exists(mark)) << "the program did not read the clock 100 times";
 }
 
 TEST(ScheduleProgram, RunsItsScheduleWithoutADisplay) {
