@@ -220,7 +220,9 @@ start_schedule() {
       for w in $(xdotool search --pid "$SCHEDULE_PID" 2>/dev/null); do
         printf '%s ' "$w '$(title_of "$w")' $(xwininfo -id "$w" 2>/dev/null | grep -o 'Map State: .*')" \
           "$(xprop -id "$w" WM_STATE _NET_WM_STATE 2>/dev/null | tr '\n' ' ')"
-      done); its output: $(tail -5 "$SCRATCH/schedule.out")"
+      done); its output: $(tail -5 "$SCRATCH/schedule.out"); where it is: $(
+      timeout 30 gdb -p "$SCHEDULE_PID" -batch -ex 'thread apply all bt 12' 2>/dev/null |
+        grep -E '^(#|Thread)' | head -40)"
   SCHEDULE_SHOWN=$(date +%s)
   activate "$SCHEDULE_WID"
 }
