@@ -9,6 +9,8 @@
 #    behind it;
 #  - linefall counts down, finds nothing to hang up (no system bus), says so
 #    on standard error and ends with exit code 0.
+# Then the X server going away under both programs: Qt ends them with exit
+# code 1 and says why, and the schedule file is as it was.
 source "$(dirname "$0")/lib.sh"
 unset DISPLAY WAYLAND_DISPLAY
 command -v python3 >/dev/null || skip "python3 (to leave a dead socket behind) is not installed"
@@ -73,4 +75,28 @@ for condition in "stale-x DISPLAY=:$number" "stale-wayland WAYLAND_DISPLAY=wayla
   once "$notice" "$out" || fail "$setting: linefall's notice is not there once: $(cat "$out")"
   log "$setting: linefall counted down and ended with 0: $(grep -F "$notice" "$out")"
 done
+
+first=${#PIDS[@]}
+start_display
+xvfb=${PIDS[$first]}
+now=$(date +%s)
+schedule_file "$SCRATCH/later.plx" "$(line_of $((now + 7200)) $((now + 86400)) D /bin/true "$SCRATCH" 0 Later)"
+cp "$SCRATCH/later.plx" "$SCRATCH/later.orig"
+start_schedule "$SCRATCH/later.plx"
+"$BIN/linefall" /M:30 >"$SCRATCH/linefall-lost.out" 2>&1 &
+linefall=$!
+started $linefall
+# Said once linefall's window is up.
+wait_for 60 grep -q 'NetworkManager is not running' "$SCRATCH/linefall-lost.out" ||
+  fail "linefall did not start on the display: $(tail -3 "$SCRATCH/linefall-lost.out")"
+kill "$xvfb"
+for pid in $SCHEDULE_PID $linefall; do
+  out=$SCRATCH/schedule.out
+  [ "$pid" = "$linefall" ] && out=$SCRATCH/linefall-lost.out
+  ended "$pid" 60 || fail "a program goes on without its X server: $(tail -3 "$out")"
+  [ "$EXIT_STATUS" -eq 1 ] || fail "ended with $EXIT_STATUS without its X server: $(tail -3 "$out")"
+  grep -q 'The X11 connection broke' "$out" || fail "no word of the X server: $(tail -3 "$out")"
+done
+cmp -s "$SCRATCH/later.plx" "$SCRATCH/later.orig" || fail "the schedule file changed: $(cat -v "$SCRATCH/later.plx")"
+log "without their X server both programs ended with 1: $(grep -m1 'X11 connection' "$out")"
 echo "PASSED"
