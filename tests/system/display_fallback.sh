@@ -28,7 +28,8 @@ export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SCRATCH/no-bus
 export TK_RECORD_FILE=$SCRATCH/records.txt
 notice='running without a window (messages go here)'
 
-# once TEXT FILE: true when TEXT stands on exactly one line of FILE.
+# once TEXT FILE: true when TEXT stands on exactly one line of FILE. Lines on
+# standard error begin with the local date and time.
 once() { [ "$(grep -cF -- "$1" "$2")" -eq 1 ]; }
 
 # Every Minute entries, so that one whose first time passed while the program
@@ -57,12 +58,12 @@ for condition in "stale-x DISPLAY=:$number" "stale-wayland WAYLAND_DISPLAY=wayla
     fail "$setting: schedule did not run its entry: $(report_state $pid | head -1); $(tail -5 "$out")"
   wait_for 30 grep -q "^arg behind-$name\$" "$TK_RECORD_FILE" ||
     fail "$setting: the entry due behind the failing one did not run: $(tail -5 "$out")"
-  grep -q '^\[Error\] ' "$out" || fail "$setting: the failing entry's box is not on standard error: $(cat "$out")"
+  cut -d' ' -f3- "$out" | grep -q '^\[Error\] ' || fail "$setting: the failing entry's box is not on standard error: $(cat "$out")"
   once "$notice" "$out" || fail "$setting: schedule's notice is not there once: $(cat "$out")"
   gone $pid && fail "$setting: schedule ended by itself: $(tail -5 "$out")"
   kill $pid
   ended $pid 20 || fail "$setting: schedule does not end when asked"
-  log "$setting: schedule ran its entries, its Error box on standard error: $(grep -m1 '^\[Error\]' "$out")"
+  log "$setting: schedule ran its entries, its Error box on standard error: $(grep -m1 ' \[Error\] ' "$out")"
 
   out=$SCRATCH/linefall-$name.out
   env "$setting" "$BIN/linefall" /S:2 /E >"$out" 2>&1 &
@@ -70,7 +71,7 @@ for condition in "stale-x DISPLAY=:$number" "stale-wayland WAYLAND_DISPLAY=wayla
   started $pid
   ended $pid 60 || fail "$setting: linefall did not end after its countdown: $(tail -5 "$out")"
   [ "$EXIT_STATUS" -eq 0 ] || fail "$setting: linefall ended with $EXIT_STATUS: $(tail -5 "$out")"
-  grep -q '^\[Warning\] No Dial-Up Entries Found$' "$out" ||
+  cut -d' ' -f3- "$out" | grep -qx '\[Warning\] No Dial-Up Entries Found' ||
     fail "$setting: linefall's box is not on standard error: $(cat "$out")"
   once "$notice" "$out" || fail "$setting: linefall's notice is not there once: $(cat "$out")"
   log "$setting: linefall counted down and ended with 0: $(grep -F "$notice" "$out")"
