@@ -123,8 +123,10 @@ void CountdownPanel::Tray(TrayAction action, bool on, const std::string& tip) {
     }
     m_tray.setIcon(on ? m_iconOn : m_iconOff);
     m_tray.setToolTip(QString::fromStdString(tip));
-    // Offscreen there is no tray to show it in, and Qt would complain.
-    if (QGuiApplication::platformName() != "offscreen") m_tray.show();
+    // Offscreen (or on the minimal platform) there is no tray to show it in,
+    // and Qt would complain.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != "offscreen" && platform != "minimal") m_tray.show();
 }
 
 bool CountdownPanel::HasTray() const {

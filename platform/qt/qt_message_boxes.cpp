@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/display.h"
 #include "platform/run_log.h"
 
 namespace platform {
@@ -95,14 +96,11 @@ void QtMessageBoxes::Beep() {
 }
 
 bool UseOffscreenWhenNoDisplay(const char* program) {
-    const char* platformName = std::getenv("QT_QPA_PLATFORM");
-    if (platformName && *platformName) return false;  // chosen by the user or a test
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 && *x11) || (wayland && *wayland)) return false;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::fprintf(stderr, "%s %s: no display found; running without a window (messages go here)\n",
-                 LocalTimeStamp().c_str(), program);
+    const DisplayChoice choice = ChooseDisplay(DisplayEnvironment::Current());
+    if (!choice.withoutDisplay) return false;
+    if (choice.useOffscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::fprintf(stderr, "%s %s: %s; running without a window (messages go here)\n",
+                 LocalTimeStamp().c_str(), program, choice.reason.c_str());
     g_withoutDisplay = true;
     return true;
 }
