@@ -77,10 +77,13 @@ start_display() {
   export DISPLAY=:$(head -1 "$fifo")
   wait_for 10 xdotool getdisplaygeometry || skip "the virtual display $DISPLAY does not answer"
   if command -v openbox >/dev/null; then
-    openbox --sm-disable >"$SCRATCH/openbox.log" 2>&1 &
+    # Ready only once it has run its start-up command: a window mapped while
+    # it still starts (after it announced itself) may never be managed, and
+    # stays unmapped.
+    rm -f "$SCRATCH/openbox.ready"
+    openbox --sm-disable --startup "touch '$SCRATCH/openbox.ready'" >"$SCRATCH/openbox.log" 2>&1 &
     started $!
-    wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK ||
-      wait_for 5 sh -c 'xprop -root | grep -q _NET_SUPPORTING_WM_CHECK' ||
+    wait_for 20 test -e "$SCRATCH/openbox.ready" ||
       log "openbox did not start; going on without a window manager"
   fi
 }
