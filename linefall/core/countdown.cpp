@@ -89,7 +89,7 @@ Settings ReadSettings(const std::filesystem::path& iniFile) {
     if (platform::HasProfileKey(iniFile, "Settings", "TimeTotal"))
         s.nTimeTotal = static_cast<int>(
             Clamp32(ReadNumber(GetProfileText(iniFile, "Settings", "TimeTotal", "", kPathRoom))));
-    s.bExitWhenDone = GetProfileInt(iniFile, "Settings", "ExitWhenDone", s.bExitWhenDone);
+    s.bExitWhenDone = GetProfileInt(iniFile, "Settings", "ExitWhenDone", s.bExitWhenDone) != 0;
     s.nUpdate = GetProfileInt(iniFile, "Settings", "Update", s.nUpdate);
     s.szConnectedTo =
         GetProfileText(iniFile, "Strings", "Connected to", s.szConnectedTo, kStringRoom);
@@ -149,12 +149,12 @@ std::string ArgumentText(int argc, const char* const* argv) {
     return text;
 }
 
-int HasLogSwitch(std::string_view args) {
-    return Contains(args, " /L") || Contains(args, " /l") ? 1 : 0;
+bool HasLogSwitch(std::string_view args) {
+    return Contains(args, " /L") || Contains(args, " /l");
 }
 
-int ExitSwitch(std::string_view args, int fileValue) {
-    return Contains(args, " /E") || Contains(args, " /e") ? 1 : fileValue;
+bool ExitSwitch(std::string_view args, bool fileValue) {
+    return Contains(args, " /E") || Contains(args, " /e") || fileValue;
 }
 
 int TimeSwitches(std::string_view args, int fileTotal) {
@@ -175,16 +175,12 @@ int TimeSwitches(std::string_view args, int fileTotal) {
     return given ? static_cast<int>(Clamp32(total)) : fileTotal;
 }
 
-Countdown::Countdown(Settings s, const platform::Clock& clock, platform::Timers& timers,
-                     CountdownWindow& window, std::function<void()> hangUp)
-    : settings(std::move(s)),
-      m_clock(clock),
-      m_timers(timers),
-      m_window(window),
-      m_hangUp(std::move(hangUp)) {}
+Countdown::Countdown(Settings s, const platform::Clock& now, platform::Timers& ticks,
+                     CountdownWindow& panel, std::function<void()> closer)
+    : settings(std::move(s)), clock(now), timers(ticks), window(panel), hangUp(std::move(closer)) {}
 
 std::int64_t Countdown::SecondsLeft() const {
-    return tStart + settings.nTimeTotal - m_clock.Now();
+    return tStart + settings.nTimeTotal - clock.Now();
 }
 
 std::string Countdown::FormatTimeLeft() const {
@@ -203,57 +199,57 @@ std::uint32_t Countdown::PeriodMs() const {
         std::clamp<std::int64_t>(ms, 10, std::numeric_limits<std::int32_t>::max()));
 }
 
-void Countdown::SwitchCountdown(int on) {
+void Countdown::SwitchCountdown(bool on) {
     const std::string left = FormatTimeLeft();  // from the state before the switch
     std::string title;
     if (on) {
-        bOn = 1;
-        m_timers.Start(IDT_COUNTDOWN, PeriodMs());
+        bOn = true;
+        timers.Start(IDT_COUNTDOWN, PeriodMs());
         title = "Linefall is ON  " + left;
     } else {
-        bOn = 0;
-        m_timers.Stop(IDT_COUNTDOWN);
+        bOn = false;
+        timers.Stop(IDT_COUNTDOWN);
         title = "Linefall is OFF  " + left;
     }
-    m_window.SetTitle(title);
+    window.SetTitle(title);
     UpdateTrayIcon(TrayAction::Modify);
-    m_window.Invalidate();
+    window.Invalidate();
 }
 
 void Countdown::UpdateTrayIcon(TrayAction action) {
-    std::string tip = m_window.Title();
+    std::string tip = window.Title();
     if (tip.size() > kTipLength) tip.resize(kTipLength);
-    m_window.Tray(action, bOn != 0, tip);
+    window.Tray(action, bOn, tip);
 }
 
 void Countdown::ShowHelp() {
-    m_window.OpenHelp();
-    bHelpShown = 1;
+    window.OpenHelp();
+    bHelpShown = true;
 }
 
 void Countdown::OnCreate() {
     if (settings.nTimeTotal <= 0) return;
-    tStart = m_clock.Now();
-    SwitchCountdown(1);
+    tStart = clock.Now();
+    SwitchCountdown(true);
     UpdateTrayIcon(TrayAction::Add);
 }
 
 void Countdown::OnDestroy() {
-    if (bHelpShown) m_window.CloseHelp();
+    if (bHelpShown) window.CloseHelp();
     UpdateTrayIcon(TrayAction::Delete);
-    m_bDestroyed = true;
-    m_window.Quit();
+    bDestroyed = true;
+    window.Quit();
 }
 
 void Countdown::OnLoopEnded() {
-    if (!m_bDestroyed) UpdateTrayIcon(TrayAction::Delete);
+    if (!bDestroyed) UpdateTrayIcon(TrayAction::Delete);
 }
 
 void Countdown::OnSize(bool minimised) {
     if (!minimised)
-        m_window.Invalidate();
-    else if (m_window.HasTray())
-        m_window.Hide();
+        window.Invalidate();
+    else if (window.HasTray())
+        window.Hide();
 }
 
 void Countdown::OnCommand(int id) {
@@ -264,16 +260,16 @@ void Countdown::OnTimer(int id) {
     if (id != IDT_COUNTDOWN) return;
     if (SecondsLeft() > 0) {
         SwitchCountdown(bOn);
-    } else if (!m_bInCloser) {
+    } else if (!bInCloser) {
         // A box of the closer's or the log's runs a nested loop in which this
         // timer keeps ticking; those ticks leave the closer (and the quit) to
         // the tick that opened the box, so boxes never pile up.
-        m_bInCloser = true;
-        m_hangUp();
-        m_bInCloser = false;
-        if (settings.bExitWhenDone) m_window.Quit();
+        bInCloser = true;
+        hangUp();
+        bInCloser = false;
+        if (settings.bExitWhenDone) window.Quit();
     }
-    m_window.Invalidate();
+    window.Invalidate();
 }
 
 void Countdown::OnTrayNotify(int iconId, int mouseMessage) {
@@ -283,7 +279,7 @@ void Countdown::OnTrayNotify(int iconId, int mouseMessage) {
             ToggleCountdown();
             break;
         case TrayMouse::LeftDoubleClick:
-            m_window.ShowNormal();
+            window.ShowNormal();
             ToggleCountdown();
             break;
         case TrayMouse::RightDown:
@@ -292,7 +288,7 @@ void Countdown::OnTrayNotify(int iconId, int mouseMessage) {
         case TrayMouse::MiddleDown:
             // The way back to a hidden window where no double click arrives;
             // the countdown stays as it is.
-            m_window.ShowNormal();
+            window.ShowNormal();
             break;
     }
 }

@@ -32,9 +32,9 @@ enum class TrayMouse { LeftDown = 513, LeftDoubleClick = 515, RightDown = 516, M
 
 /// Read once at start-up from the settings file, then changed by the switches.
 struct Settings {
-    int nTimeTotal = 0;     ///< "TimeTotal": seconds to count down
-    int bExitWhenDone = 1;  ///< "ExitWhenDone": end after the first hang-up attempt
-    int nUpdate = 1;        ///< "Update": seconds between ticks
+    int nTimeTotal = 0;         ///< "TimeTotal": seconds to count down
+    bool bExitWhenDone = true;  ///< "ExitWhenDone": end after the first hang-up attempt
+    int nUpdate = 1;            ///< "Update": seconds between ticks
     std::string szConnectedTo = "Connected to";  ///< [Strings] "Connected to"
     std::string szDisconnect = "Dis&connect";    ///< [Strings] "Disconnect"
     std::string szLogFile;  ///< "LogFile": the log's path; empty for the default
@@ -84,11 +84,11 @@ std::string VersionText();
 /// blank each.
 std::string ArgumentText(int argc, const char* const* argv);
 
-/// 1 when " /L" or " /l" occurs in the argument text, else 0.
-int HasLogSwitch(std::string_view args);
-/// 1 when " /E" or " /e" occurs, else `fileValue`. The blank means a switch
+/// True when " /L" or " /l" occurs in the argument text.
+bool HasLogSwitch(std::string_view args);
+/// True when " /E" or " /e" occurs, else `fileValue`. The blank means a switch
 /// given as the first argument is not seen.
-int ExitSwitch(std::string_view args, int fileValue);
+bool ExitSwitch(std::string_view args, bool fileValue);
 /// The sum of "/H:" (hours), "/M:" (minutes) and "/S:" (seconds), each
 /// upper-case form searched before its lower-case one and only its first
 /// occurrence counted; `fileTotal` when none of them occurs. The number after
@@ -150,8 +150,8 @@ class Countdown {
     /// The time left as "%02ld:%02ld:%02ld", each part with the sign of the
     /// whole: 400000 is "111:06:40", -65 is "00:-1:-5".
     std::string FormatTimeLeft() const;
-    void SwitchCountdown(int on);
-    void ToggleCountdown() { SwitchCountdown(bOn ? 0 : 1); }
+    void SwitchCountdown(bool on);
+    void ToggleCountdown() { SwitchCountdown(!bOn); }
     void UpdateTrayIcon(TrayAction action);
     void ShowHelp();
 
@@ -161,16 +161,16 @@ class Countdown {
 
     const Settings settings;
     std::int64_t tStart = 0;
-    int bOn = 0;
-    int bHelpShown = 0;
+    bool bOn = false;
+    bool bHelpShown = false;
 
   private:
-    const platform::Clock& m_clock;
-    platform::Timers& m_timers;
-    CountdownWindow& m_window;
-    std::function<void()> m_hangUp;
-    bool m_bInCloser = false;
-    bool m_bDestroyed = false;
+    const platform::Clock& clock;
+    platform::Timers& timers;
+    CountdownWindow& window;
+    std::function<void()> hangUp;
+    bool bInCloser = false;
+    bool bDestroyed = false;
 };
 
 /// Start-up before the window: the settings-file name (the box "Couldn't

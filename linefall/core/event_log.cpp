@@ -52,7 +52,7 @@ int CEventLog::Write(std::string_view text, int level) {
     line += level == kLogError ? " ERROR  " : " DETAIL ";
     line += text;
     line += "\r\n";
-    if (level == kLogError) m_bErrorSeen = 1;
+    if (level == kLogError) m_bErrorSeen = true;
 
     const int fd = OpenForAppend(m_strFileName);
     if (fd < 0) {

@@ -25,7 +25,7 @@ class CEventLog {
                        platform::MessageBoxes* boxes = nullptr);
 
     /// Turns detail lines on.
-    void EnableDetail() { m_bDetail = 1; }
+    void EnableDetail() { m_bDetail = true; }
     /// Where a failure to open the log is shown from now on.
     void UseBoxes(platform::MessageBoxes* boxes) { m_boxes = boxes; }
 
@@ -37,9 +37,9 @@ class CEventLog {
     /// created, and its folder with it.
     int Write(std::string_view text, int level);
 
-    int m_bErrors = 0;     ///< error lines are written
-    int m_bDetail = 0;     ///< detail lines are written
-    int m_bErrorSeen = 0;  ///< an error line has been composed
+    bool m_bErrors = false;     ///< error lines are written
+    bool m_bDetail = false;     ///< detail lines are written
+    bool m_bErrorSeen = false;  ///< an error line has been composed
     std::string m_strFileName;
 
   private:

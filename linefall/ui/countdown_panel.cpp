@@ -99,7 +99,7 @@ void CountdownPanel::SetTitle(const std::string& title) {
 }
 
 void CountdownPanel::Invalidate() {
-    setAccessibleName(PanelText(m_countdown.bOn != 0));
+    setAccessibleName(PanelText(m_countdown.bOn));
     setAccessibleDescription(windowTitle());
     update();
 }
@@ -156,7 +156,7 @@ void CountdownPanel::Quit() {
 }
 
 void CountdownPanel::paintEvent(QPaintEvent*) {
-    const bool on = m_countdown.bOn != 0;
+    const bool on = m_countdown.bOn;
     QPainter painter(this);
     painter.fillRect(rect(), Qt::lightGray);
     painter.setPen(Qt::black);

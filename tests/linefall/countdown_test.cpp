@@ -76,13 +76,13 @@ struct CountdownFixture {
     std::function<void()> duringHangUp;
     Countdown countdown;
 
-    explicit CountdownFixture(int total = 600, int exitWhenDone = 1, int update = 1)
+    explicit CountdownFixture(int total = 600, bool exitWhenDone = true, int update = 1)
         : countdown(MakeSettings(total, exitWhenDone, update), clock, timers, window, [this] {
               ++hangUps;
               if (duringHangUp) duringHangUp();
           }) {}
 
-    static Settings MakeSettings(int total, int exitWhenDone, int update) {
+    static Settings MakeSettings(int total, bool exitWhenDone, int update) {
         Settings s;
         s.nTimeTotal = total;
         s.bExitWhenDone = exitWhenDone;
@@ -135,34 +135,34 @@ TEST(Switches, TimeExitAndLog) {
         const char* args;
         int fileTotal;
         int total;
-        int exit;  ///< with 0 from the file
-        int log;
+        bool exit;  ///< with false from the file
+        bool log;
     } rows[] = {
-        {"/H:1/M:30", 0, 5400, 0, 0},
-        {"/M:10 /E", 0, 600, 1, 0},
-        {"/E", 0, 0, 0, 0},  // first argument: no blank before it
-        {"/L", 0, 0, 0, 0},
-        {"/S:5 /e /l", 0, 5, 1, 1},
-        {"/H:2 /h:5", 0, 7200, 0, 0},
-        {"/h:5", 0, 18000, 0, 0},
-        {"/S:0", 600, 0, 0, 0},
-        {"/m:30", 600, 1800, 0, 0},
-        {"", 600, 600, 0, 0},
-        {"/M:1 /M:5", 0, 60, 0, 0},  // only the first occurrence
-        {"/S: \t-20", 0, -20, 0, 0},
-        {"/S:+7x", 0, 7, 0, 0},
-        {"/S:abc", 600, 0, 0, 0},
-        {"/M:-1/S:65", 0, 5, 0, 0},
-        {"/H:99999999999", 0, INT_MAX, 0, 0},
-        {"/H:-99999999999", 0, INT_MIN, 0, 0},
-        {"/x:3 /LOG", 42, 42, 0, 1},
+        {"/H:1/M:30", 0, 5400, false, false},
+        {"/M:10 /E", 0, 600, true, false},
+        {"/E", 0, 0, false, false},  // first argument: no blank before it
+        {"/L", 0, 0, false, false},
+        {"/S:5 /e /l", 0, 5, true, true},
+        {"/H:2 /h:5", 0, 7200, false, false},
+        {"/h:5", 0, 18000, false, false},
+        {"/S:0", 600, 0, false, false},
+        {"/m:30", 600, 1800, false, false},
+        {"", 600, 600, false, false},
+        {"/M:1 /M:5", 0, 60, false, false},  // only the first occurrence
+        {"/S: \t-20", 0, -20, false, false},
+        {"/S:+7x", 0, 7, false, false},
+        {"/S:abc", 600, 0, false, false},
+        {"/M:-1/S:65", 0, 5, false, false},
+        {"/H:99999999999", 0, INT_MAX, false, false},
+        {"/H:-99999999999", 0, INT_MIN, false, false},
+        {"/x:3 /LOG", 42, 42, false, true},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(linefall::TimeSwitches(row.args, row.fileTotal), row.total) << row.args;
-        EXPECT_EQ(linefall::ExitSwitch(row.args, 0), row.exit) << row.args;
+        EXPECT_EQ(linefall::ExitSwitch(row.args, false), row.exit) << row.args;
         EXPECT_EQ(linefall::HasLogSwitch(row.args), row.log) << row.args;
     }
-    EXPECT_EQ(linefall::ExitSwitch("/M:1", 1), 1);  // no switch turns it off
+    EXPECT_TRUE(linefall::ExitSwitch("/M:1", true));  // no switch turns it off
 }
 
 TEST(Switches, HelpAndVersionAreWholeArguments) {
@@ -201,7 +201,7 @@ TEST(ReadSettings, DefaultsAndValues) {
     TempFolder dir;
     const Settings none = linefall::ReadSettings(dir / "missing.ini");
     EXPECT_EQ(none.nTimeTotal, 0);
-    EXPECT_EQ(none.bExitWhenDone, 1);
+    EXPECT_TRUE(none.bExitWhenDone);
     EXPECT_EQ(none.nUpdate, 1);
     EXPECT_EQ(none.szConnectedTo, "Connected to");
     EXPECT_EQ(none.szDisconnect, "Dis&connect");
@@ -216,7 +216,7 @@ TEST(ReadSettings, DefaultsAndValues) {
                                    std::string(50, 'x') + "\r\n");
     const Settings s = linefall::ReadSettings(ini);
     EXPECT_EQ(s.nTimeTotal, 3600);
-    EXPECT_EQ(s.bExitWhenDone, 0);
+    EXPECT_FALSE(s.bExitWhenDone);
     EXPECT_EQ(s.nUpdate, 5);
     EXPECT_EQ(s.szConnectedTo, "Verbunden mit");
     EXPECT_EQ(s.szDisconnect, std::string(39, 'x'));
@@ -259,10 +259,10 @@ TEST(FormatTimeLeft, PartsCarryTheSign) {
 }
 
 TEST(Countdown, CreationStartsOnWithTheTrayIcon) {
-    CountdownFixture f(400000, 1, 5);
+    CountdownFixture f(400000, true, 5);
     f.countdown.OnCreate();
     EXPECT_EQ(f.countdown.tStart, 837727431);
-    EXPECT_EQ(f.countdown.bOn, 1);
+    EXPECT_TRUE(f.countdown.bOn);
     EXPECT_EQ(f.timers.running.at(IDT_COUNTDOWN), 5000u);
     EXPECT_EQ(f.window.title, "Linefall is ON  111:06:40");
     ASSERT_EQ(f.window.tray.size(), 2u);  // the change inside the switch, then the add
@@ -276,7 +276,7 @@ TEST(Countdown, NothingStartsWithoutAPositiveTotal) {
     for (int total : {0, -5}) {
         CountdownFixture f(total);
         f.countdown.OnCreate();
-        EXPECT_EQ(f.countdown.bOn, 0);
+        EXPECT_FALSE(f.countdown.bOn);
         EXPECT_TRUE(f.timers.running.empty());
         EXPECT_TRUE(f.window.tray.empty());
         EXPECT_EQ(f.window.title, "Linefall");
@@ -301,7 +301,7 @@ TEST(Countdown, TicksRefreshUntilTheTimeIsUpThenHangUpAndEnd) {
 }
 
 TEST(Countdown, WithoutExitWhenDoneEveryLaterTickHangsUpUntilSwitchedOff) {
-    CountdownFixture f(2, 0);
+    CountdownFixture f(2, false);
     f.countdown.OnCreate();
     for (int i = 0; i < 5; ++i) f.Tick();
     EXPECT_EQ(f.hangUps, 4);
@@ -316,7 +316,7 @@ TEST(Countdown, OffKeepsTheDeadlineAndOnAfterItShowsNegativeParts) {
     f.countdown.OnCreate();
     f.clock.Advance(10);
     f.countdown.ToggleCountdown();
-    EXPECT_EQ(f.countdown.bOn, 0);
+    EXPECT_FALSE(f.countdown.bOn);
     EXPECT_EQ(f.window.title, "Linefall is OFF  00:01:30");
     EXPECT_FALSE(f.window.tray.back().on);
     f.clock.Advance(155);  // 65 seconds past the deadline while OFF
@@ -351,30 +351,30 @@ TEST(Countdown, TrayActions) {
     f.window.visible = false;
     // A double click reports the first press as well: shown, state as it was.
     f.countdown.OnTrayNotify(linefall::ID_TRAYICON, static_cast<int>(TrayMouse::LeftDown));
-    EXPECT_EQ(f.countdown.bOn, 0);
+    EXPECT_FALSE(f.countdown.bOn);
     f.countdown.OnTrayNotify(linefall::ID_TRAYICON, static_cast<int>(TrayMouse::LeftDoubleClick));
-    EXPECT_EQ(f.countdown.bOn, 1);
+    EXPECT_TRUE(f.countdown.bOn);
     EXPECT_TRUE(f.window.visible);
 
     f.countdown.OnTrayNotify(linefall::ID_TRAYICON, static_cast<int>(TrayMouse::RightDown));
     EXPECT_TRUE(f.window.helpOpen);
-    EXPECT_EQ(f.countdown.bHelpShown, 1);
+    EXPECT_TRUE(f.countdown.bHelpShown);
 
     // A middle click (the secondary activation of a D-Bus tray host, which
     // reports no double click) shows the window and leaves the state alone.
     f.window.visible = false;
-    for (int on : {1, 0}) {
+    for (bool on : {true, false}) {
         f.countdown.SwitchCountdown(on);
         f.countdown.OnTrayNotify(linefall::ID_TRAYICON, static_cast<int>(TrayMouse::MiddleDown));
         EXPECT_TRUE(f.window.visible);
         EXPECT_EQ(f.countdown.bOn, on);
         f.window.visible = false;
     }
-    f.countdown.SwitchCountdown(1);
+    f.countdown.SwitchCountdown(true);
 
     f.countdown.OnTrayNotify(4711, static_cast<int>(TrayMouse::LeftDown));  // not our icon
     f.countdown.OnTrayNotify(linefall::ID_TRAYICON, 512);                   // mouse move
-    EXPECT_EQ(f.countdown.bOn, 1);
+    EXPECT_TRUE(f.countdown.bOn);
 }
 
 TEST(Countdown, HelpMinimiseAndClose) {
@@ -441,7 +441,7 @@ TEST(StartUp, NoSettingsAndNoSwitchesHangUpAtOnce) {
     ASSERT_EQ(f.immediate.size(), 1u);
     EXPECT_EQ(f.immediate[0].szConnectionTypes, "gsm,cdma,pppoe,bluetooth,adsl");
     EXPECT_TRUE(f.boxes.shown.empty());
-    EXPECT_EQ(f.log.m_bDetail, 0);
+    EXPECT_FALSE(f.log.m_bDetail);
     EXPECT_EQ(f.log.m_strFileName, (f.dir / "state/linefall/linefall.log").string());
 }
 
@@ -450,7 +450,7 @@ TEST(StartUp, SecondsZeroDropsTheFilesTotal) {
     EXPECT_EQ(f.Run("/S:0 /L", "[Settings]\nTimeTotal=600\nLogFile=/var/tmp/lf.log\n"),
               std::nullopt);
     EXPECT_EQ(f.immediate.size(), 1u);
-    EXPECT_EQ(f.log.m_bDetail, 1);
+    EXPECT_TRUE(f.log.m_bDetail);
     EXPECT_EQ(f.log.m_strFileName, "/var/tmp/lf.log");
 }
 
@@ -459,7 +459,7 @@ TEST(StartUp, APositiveTotalRunsTheWindow) {
     const auto s = f.Run("/m:30 /E", "[Settings]\nTimeTotal=600\nExitWhenDone=0\n");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->nTimeTotal, 1800);
-    EXPECT_EQ(s->bExitWhenDone, 1);
+    EXPECT_TRUE(s->bExitWhenDone);
     EXPECT_TRUE(f.immediate.empty());
     EXPECT_TRUE(f.boxes.shown.empty());
 }
@@ -471,7 +471,7 @@ TEST(StartUp, WithoutAFileBesideTheProgramTheUsersOwnIsRead) {
     const auto own = f.Run("");
     ASSERT_TRUE(own);
     EXPECT_EQ(own->nTimeTotal, 90);
-    EXPECT_EQ(own->bExitWhenDone, 0);
+    EXPECT_FALSE(own->bExitWhenDone);
     EXPECT_EQ(f.log.m_strFileName, (f.dir / "config/linefall/logs/lf.log").string());
 
     // A file beside the program wins, even one that sets nothing.

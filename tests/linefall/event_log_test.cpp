@@ -67,18 +67,18 @@ TEST(EventLog, LevelsThatAreOffTouchNothing) {
     f.log.EnableDetail();
     EXPECT_EQ(f.log.Write("error while only detail is on", kLogError), 0);
     EXPECT_EQ(f.log.Write("unknown level", 2), 0);
-    f.log.m_bErrors = 1;
+    f.log.m_bErrors = true;
     EXPECT_EQ(f.log.Write("unknown level", -1), 0);
     EXPECT_FALSE(std::filesystem::exists(f.log.m_strFileName));
-    EXPECT_EQ(f.log.m_bErrorSeen, 0);
+    EXPECT_FALSE(f.log.m_bErrorSeen);
 }
 
 TEST(EventLog, ErrorLinesHaveTheirMarkerAndAreNoted) {
     LogFixture f;
-    f.log.m_bErrors = 1;
+    f.log.m_bErrors = true;
     EXPECT_EQ(f.log.Write("Line dropped", kLogError), 0);
     EXPECT_EQ(f.Contents(), "7/18/96 22:03:51 ERROR  Line dropped\r\n");
-    EXPECT_EQ(f.log.m_bErrorSeen, 1);
+    EXPECT_TRUE(f.log.m_bErrorSeen);
 }
 
 TEST(EventLog, NoFileNameGivesMinusOneQuietly) {

@@ -14,7 +14,7 @@ using linefall::Settings;
 
 namespace {
 
-Settings Total(int seconds, int exitWhenDone = 0) {
+Settings Total(int seconds, bool exitWhenDone = false) {
     Settings s;
     s.nTimeTotal = seconds;
     s.bExitWhenDone = exitWhenDone;
@@ -54,7 +54,7 @@ class WindowTest : public QObject {
         QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(75, 30));
         QCOMPARE(panel.windowTitle(), QString("Linefall is OFF  00:09:30"));
         QCOMPARE(PanelColour(panel), QColor(255, 0, 0));
-        QCOMPARE(panel.State().bOn, 0);
+        QVERIFY(!panel.State().bOn);
         QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(75, 30));
         QCOMPARE(panel.windowTitle(), QString("Linefall is ON  00:09:30"));
         QCOMPARE(PanelColour(panel), QColor(0, 255, 0));
@@ -74,7 +74,7 @@ class WindowTest : public QObject {
         auto* text = help->findChild<QTextBrowser*>();
         QVERIFY(text->toPlainText().contains("Starting Linefall"));
         QVERIFY(platform::HelpViewer::Keywords(linefall::kHelpFile).contains("Settings"));
-        QCOMPARE(panel.State().bHelpShown, 1);
+        QVERIFY(panel.State().bHelpShown);
         panel.close();
         QTRY_VERIFY(!panel.Help().Window());
     }
@@ -94,21 +94,21 @@ class WindowTest : public QObject {
 
         clock.Advance(30);
         QTest::keyClick(&panel, Qt::Key_Space);
-        QCOMPARE(panel.State().bOn, 0);
+        QVERIFY(!panel.State().bOn);
         QCOMPARE(panel.windowTitle(), QString("Linefall is OFF  00:09:30"));
         QCOMPARE(PanelColour(panel), QColor(255, 0, 0));
         QCOMPARE(read->text(QAccessible::Name), QString("Click here to start\nF1 for Help"));
         QCOMPARE(read->text(QAccessible::Description), QString("Linefall is OFF  00:09:30"));
         QTest::keyClick(&panel, Qt::Key_Return);
-        QCOMPARE(panel.State().bOn, 1);
+        QVERIFY(panel.State().bOn);
         QTest::keyClick(&panel, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(panel.State().bOn, 0);
+        QVERIFY(!panel.State().bOn);
         QTest::keyClick(&panel, Qt::Key_A);
-        QCOMPARE(panel.State().bOn, 0);
+        QVERIFY(!panel.State().bOn);
         // Pressing it through assistive technology is a click too.
         QVERIFY(read->actionInterface());
         read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(panel.State().bOn, 1);
+        QVERIFY(panel.State().bOn);
     }
 
     void theTimersTickHangsUpWhenNoTimeIsLeft() {
