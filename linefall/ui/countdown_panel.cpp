@@ -11,11 +11,6 @@
 #include <QSvgRenderer>
 #include <QTimer>
 
-// The resources live in a static library: register them before first use.
-static void InitResources() {
-    Q_INIT_RESOURCE(linefall);
-}
-
 namespace linefall {
 namespace {
 
@@ -51,7 +46,6 @@ QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
 }  // namespace
 
 QIcon LoadIconResource(const char* name) {
-    InitResources();
     QSvgRenderer svg(QString(":/linefall/%1.svg").arg(name));
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128}) {
