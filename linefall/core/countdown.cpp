@@ -5,10 +5,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
-#include <vector>
 
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/text.h"
 
 namespace linefall {
 namespace {
@@ -46,32 +46,9 @@ bool Contains(std::string_view text, std::string_view part) {
 std::optional<std::filesystem::path> SettingsFileName(const std::filesystem::path& program) {
     std::string path = program.string();
     if (path.empty()) return std::nullopt;
-    std::string upper = path;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto exe = upper.find(".EXE");
+    const auto exe = platform::AsciiUpper(path).find(".EXE");
     if (exe == std::string::npos) return std::filesystem::path(path + ".ini");
     return std::filesystem::path(path.substr(0, exe) + ".INI");
-}
-
-std::filesystem::path StartedProgramPath(std::string_view argv0,
-                                         const std::filesystem::path& ownPath,
-                                         std::string_view searchPath) {
-    if (ownPath.empty() || argv0.empty()) return ownPath;
-    std::vector<std::filesystem::path> candidates;
-    std::error_code error;
-    if (argv0.find('/') != std::string_view::npos) {
-        candidates.push_back(std::filesystem::absolute(argv0, error).lexically_normal());
-    } else {
-        while (!searchPath.empty()) {
-            const auto colon = searchPath.find(':');
-            const auto folder = searchPath.substr(0, colon);
-            searchPath = colon == std::string_view::npos ? "" : searchPath.substr(colon + 1);
-            if (!folder.empty()) candidates.push_back(std::filesystem::path(folder) / argv0);
-        }
-    }
-    for (const auto& candidate : candidates)
-        if (std::filesystem::equivalent(candidate, ownPath, error)) return candidate;
-    return ownPath;
 }
 
 std::filesystem::path SettingsFileToRead(const std::filesystem::path& beside) {

@@ -46,15 +46,6 @@ struct Settings {
 /// path with ".ini" added. Nothing for an empty path.
 std::optional<std::filesystem::path> SettingsFileName(const std::filesystem::path& program);
 
-/// The path the program was started by, when it names the running program
-/// `ownPath`: `argv0` itself when it holds a "/" (made absolute, links not
-/// followed), else the first folder of `searchPath` (as PATH) holding it. So a
-/// program started through a symbolic link reads the link's settings file.
-/// Anything else, or an empty `ownPath`, gives `ownPath`.
-std::filesystem::path StartedProgramPath(std::string_view argv0,
-                                         const std::filesystem::path& ownPath,
-                                         std::string_view searchPath);
-
 /// The settings file to read: `beside` (the file named after the program)
 /// when it exists, else linefall.ini in the user's settings folder
 /// ($XDG_CONFIG_HOME/linefall), which need not exist.

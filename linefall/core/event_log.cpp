@@ -1,30 +1,13 @@
 #include "linefall/core/event_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/file_io.h"
 
 namespace linefall {
 namespace {
 
 const platform::SystemClock kSystemClock;
-
-/// Opens the log for appending, creating it (and its folder) when it is
-/// missing; -1 when that fails. An existing file is never emptied, so a log
-/// that another program creates at the same moment keeps its lines.
-int OpenForAppend(const std::string& name) {
-    constexpr int kFlags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC;
-    int fd = open(name.c_str(), kFlags, 0666);
-    if (fd >= 0) return fd;
-    const std::filesystem::path path(name);
-    std::error_code error;
-    if (!path.has_parent_path() || std::filesystem::exists(path.parent_path(), error)) return -1;
-    std::filesystem::create_directories(path.parent_path(), error);
-    return open(name.c_str(), kFlags, 0666);
-}
 
 }  // namespace
 
@@ -54,8 +37,11 @@ int CEventLog::Write(std::string_view text, int level) {
     line += "\r\n";
     if (level == kLogError) m_bErrorSeen = true;
 
-    const int fd = OpenForAppend(m_strFileName);
-    if (fd < 0) {
+    // A missing folder is made, and the line tried once more.
+    const bool written =
+        platform::AppendToFile(m_strFileName, line) ||
+        (platform::MakeFolderOf(m_strFileName) && platform::AppendToFile(m_strFileName, line));
+    if (!written) {
         if (m_boxes) {
             platform::MessageBoxRequest box;
             box.text = "Error Opening Log";
@@ -65,11 +51,7 @@ int CEventLog::Write(std::string_view text, int level) {
         } else {
             std::fprintf(stderr, "[%s] Error Opening Log\n", m_strFileName.c_str());
         }
-        return 0;
     }
-    // One write call per line; its failure is not reported.
-    [[maybe_unused]] const auto written = ::write(fd, line.data(), line.size());
-    close(fd);
     return 0;
 }
 

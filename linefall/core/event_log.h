@@ -31,10 +31,11 @@ class CEventLog {
 
     /// Appends "<time stamp><level marker><text>\r\n" when `level` is on:
     /// kLogError (1) or kLogDetail (0); any other level is never written.
-    /// Gives 0 when the line was written, when its level is off and when the
-    /// file could not be opened (after the box "Error Opening Log" with the
-    /// file name as caption); -1 when there is no file name. A missing file is
-    /// created, and its folder with it.
+    /// Gives 0 when the line was written, when its level is off and when it
+    /// could not be written (the file cannot be opened or made, or is no
+    /// regular file), after the box "Error Opening Log" with the file name as
+    /// caption; -1 when there is no file name. A missing file is created, and
+    /// its folder with it.
     int Write(std::string_view text, int level);
 
     bool m_bErrors = false;     ///< error lines are written

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     platform::QtMessageBoxes boxes;
     linefall::theLog.UseBoxes(&boxes);
     const auto settings = linefall::StartUp(
-        linefall::StartedProgramPath(argv[0] ? argv[0] : "", ownPath, searchPath), args, boxes,
+        platform::StartedProgramPath(argv[0] ? argv[0] : "", ownPath, searchPath), args, boxes,
         linefall::theLog, [&boxes](const linefall::Settings& s) { HangUpOnce(s, boxes); });
     if (!settings) return 0;
 

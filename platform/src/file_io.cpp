@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 #include <random>
+#include <system_error>
 
 namespace platform {
 namespace {
@@ -237,6 +238,23 @@ bool AppendToFile(const std::filesystem::path& file, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+bool MakeFolderOf(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!file.has_parent_path() || std::filesystem::exists(file.parent_path(), error)) return false;
+    return std::filesystem::create_directories(file.parent_path(), error);
+}
+
+FileStamp StampOf(const std::filesystem::path& file) {
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return stamp;
+    stamp.size = static_cast<std::uintmax_t>(info.st_size);
+    stamp.modifiedSeconds = info.st_mtim.tv_sec;
+    stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    stamp.inode = info.st_ino;
+    return stamp;
 }
 
 }  // namespace platform

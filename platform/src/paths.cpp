@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/files.h"
+
 namespace platform {
 namespace {
 
@@ -42,6 +44,24 @@ std::filesystem::path OwnProgramPath() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : path;
+}
+
+std::filesystem::path StartedProgramPath(std::string_view argv0,
+                                         const std::filesystem::path& ownPath,
+                                         std::string_view searchPath) {
+    if (ownPath.empty() || argv0.empty()) return ownPath;
+    std::error_code error;
+    const auto isOwn = [&](const std::filesystem::path& candidate) {
+        return std::filesystem::equivalent(candidate, ownPath, error);
+    };
+    if (argv0.find('/') != std::string_view::npos) {
+        auto candidate = std::filesystem::absolute(argv0, error).lexically_normal();
+        return isOwn(candidate) ? candidate : ownPath;
+    }
+    if (searchPath.empty()) return ownPath;
+    const std::string found =
+        FirstOnSearchPath(argv0, searchPath, "", [&](const std::string& c) { return isOwn(c); });
+    return found.empty() ? ownPath : std::filesystem::absolute(found, error);
 }
 
 }  // namespace platform

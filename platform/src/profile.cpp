@@ -1,29 +1,19 @@
 #include "platform/profile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
 
 std::string_view Trim(std::string_view text) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+    return Trimmed(text, " \t\r\n");
 }
 
 /// A settings file as lines, without their line ends; CR LF, LF and CR each
@@ -75,11 +65,11 @@ std::optional<std::string> Lookup(const std::filesystem::path& file, std::string
     bool inSection = false;
     for (const auto& line : ReadLines(file).lines) {
         if (auto name = SectionName(line)) {
-            inSection = SameName(*name, section);
+            inSection = EqualsIgnoringCase(*name, section);
             continue;
         }
         std::string_view k, v;
-        if (inSection && SplitKey(line, k, v) && SameName(k, key)) {
+        if (inSection && SplitKey(line, k, v) && EqualsIgnoringCase(k, key)) {
             // A value in matching quotes is taken without them.
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                 v = v.substr(1, v.size() - 2);
@@ -137,7 +127,7 @@ bool WriteProfileText(const std::filesystem::path& file, std::string_view sectio
     bool done = false;
     for (std::size_t i = 0; i < lines.size() && !done; ++i) {
         if (auto name = SectionName(lines[i])) {
-            inSection = SameName(*name, section);
+            inSection = EqualsIgnoringCase(*name, section);
             if (inSection) {
                 sectionSeen = true;
                 insertAt = i + 1;
@@ -146,7 +136,7 @@ bool WriteProfileText(const std::filesystem::path& file, std::string_view sectio
         }
         std::string_view k, v;
         if (!inSection) continue;
-        if (SplitKey(lines[i], k, v) && SameName(k, key)) {
+        if (SplitKey(lines[i], k, v) && EqualsIgnoringCase(k, key)) {
             lines[i] = newLine;
             done = true;
         } else if (!Trim(lines[i]).empty()) {

@@ -1,9 +1,10 @@
 #include "schedule/core/launcher.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <utility>
+
+#include "platform/text.h"
 
 namespace schedule {
 namespace {
@@ -12,26 +13,10 @@ bool IsBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlankOrTab(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlankOrTab(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-char Upper(char c) {
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
 /// The end of the program in a text holding ".EXE", ".BAT" or ".COM" followed
 /// by a blank or tab (the earliest one counts), or npos.
 std::size_t MarkedProgramEnd(std::string_view text) {
-    std::string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+    const std::string upper = platform::AsciiUpper(text);
     std::size_t earliest = std::string::npos;
     for (const char* extension : {".EXE", ".BAT", ".COM"}) {
         for (const char* separator : {" ", "\t"}) {
@@ -131,7 +116,7 @@ Launcher::Launcher(platform::Shell& shell, platform::MessageBoxes& boxes,
 
 RunLineParts Launcher::SplitRunLine(std::string_view command, Quiet quiet,
                                     std::string_view directory) const {
-    const auto text = Trimmed(command);
+    const auto text = platform::Trimmed(command);
     if (text.starts_with('"')) {
         const auto close = text.find('"', 1);
         if (close != std::string_view::npos)
@@ -165,7 +150,8 @@ LaunchOutcome Launcher::LaunchEntry(platform::WindowHandle owner, const TimedEnt
     if (entry.chPrint == '1') {
         const auto extension = ProgramExtension(program);
         const bool executable =
-            EqualsIgnoringCase(extension, "EXE") || EqualsIgnoringCase(extension, "COM") ||
+            platform::EqualsIgnoringCase(extension, "EXE") ||
+            platform::EqualsIgnoringCase(extension, "COM") ||
             m_files.Kind(program, entry.szDirectory) == platform::FileKind::Program;
         result = executable ? kPrintRefused
                             : m_shell.Execute(owner, platform::ShellVerb::Print, program,

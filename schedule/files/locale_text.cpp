@@ -2,12 +2,12 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/file_io.h"
 #include "platform/profile.h"
 #include "schedule/resources/strings.h"
 
@@ -163,13 +163,7 @@ const LocaleText::IntlValues& LocaleText::Intl() const {
     if (m_held && m_heldChecked && m_cache) return *m_cache;
     Stamp stamp;
     stamp.locale = UserLocaleName("LC_TIME");
-    struct stat info {};
-    if (::stat(m_winIni.c_str(), &info) == 0) {
-        stamp.size = static_cast<std::uintmax_t>(info.st_size);
-        stamp.modifiedSeconds = info.st_mtim.tv_sec;
-        stamp.modifiedNanoseconds = info.st_mtim.tv_nsec;
-        stamp.inode = info.st_ino;
-    }
+    stamp.file = platform::StampOf(m_winIni);
     if (!m_cache || !(stamp == m_stamp)) {
         m_cache = ReadIntl();
         m_stamp = stamp;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "schedule/core/display_list.h"
 
 namespace schedule {
@@ -63,9 +64,7 @@ class LocaleText final : public DateTimeText {
     };
     struct Stamp {
         std::string locale;
-        std::uintmax_t size = static_cast<std::uintmax_t>(-1);  ///< no file
-        long long modifiedSeconds = 0, modifiedNanoseconds = 0;
-        unsigned long long inode = 0;
+        platform::FileStamp file;
         bool operator==(const Stamp&) const = default;
     };
     IntlValues ReadIntl() const;

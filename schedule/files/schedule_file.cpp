@@ -1,23 +1,13 @@
 #include "schedule/files/schedule_file.h"
 
-#include <cctype>
-
 #include "platform/file_io.h"
+#include "platform/text.h"
 #include "schedule/core/entry.h"
 #include "schedule/core/recurrence.h"
 #include "schedule/resources/strings.h"
 
 namespace schedule {
 namespace {
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 /// Splits bytes into lines at CR and LF, skipping empty lines. Bytes after
 /// the last line end belong to no line: a line cut off before its end (a copy
@@ -67,7 +57,7 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
     LineForm form = LineForm::Short;
     const auto firstEnd = rest.find_first_of("\r\n");
     const auto firstLine = rest.substr(0, firstEnd);
-    if (!rest.empty() && SameTextIgnoringCase(firstLine, "Version=" + szVersion)) {
+    if (!rest.empty() && platform::EqualsIgnoringCase(firstLine, "Version=" + szVersion)) {
         form = LineForm::Full;
         rest = firstEnd == std::string_view::npos ? std::string_view() : rest.substr(firstEnd + 1);
     }

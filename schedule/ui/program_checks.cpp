@@ -1,10 +1,5 @@
 #include "schedule/ui/program_checks.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -12,38 +7,13 @@
 #include <system_error>
 
 #include "platform/file_io.h"
+#include "platform/files.h"
+#include "platform/text.h"
 
 namespace schedule::ui {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
-/// "*" and "?" are the only wildcards of a listing: brackets and backslashes
-/// match themselves.
-std::string ListingPattern(std::string_view part) {
-    std::string pattern;
-    for (const char c : part) {
-        if (c == '[' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    return pattern;
-}
-
-bool ListingMatches(const std::string& folder, std::string_view part) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-    if (!dir) return false;
-    const std::string pattern = ListingPattern(part);
-    while (const dirent* entry = readdir(dir.get()))
-        if (fnmatch(pattern.c_str(), entry->d_name, 0) == 0) return true;
-    return false;
-}
 
 platform::MbResult Ask(const ProgramCheckServices& services, platform::WindowHandle owner,
                        std::string text, std::string caption) {
@@ -88,21 +58,13 @@ std::string ExecProgram(std::string_view exec) {
     return std::string(exec.substr(i, end == std::string_view::npos ? end : end - i));
 }
 
-bool IsRunnableFile(const fs::path& path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
-}
-
 /// Whether a program named in a desktop entry is the file `executable`.
 bool NamesExecutable(const std::string& program, const fs::path& executable) {
     if (program.empty() || fs::path(program).filename() != executable.filename()) return false;
     std::error_code error;
     if (program.find('/') != std::string::npos) return fs::equivalent(program, executable, error);
-    for (const auto& folder : SplitList(Environment("PATH"))) {
-        const fs::path candidate = fs::path(folder) / program;
-        if (IsRunnableFile(candidate)) return fs::equivalent(candidate, executable, error);
-    }
-    return false;
+    const std::string found = platform::ProgramOnPath(program, "");
+    return !found.empty() && fs::equivalent(found, executable, error);
 }
 
 struct DesktopEntry {
@@ -151,26 +113,13 @@ std::vector<fs::path> DesktopFiles(const fs::path& folder) {
 
 }  // namespace
 
-bool NameExists(std::string_view name) {
-    if (name.empty() || name.back() == '/') return false;
-    const std::size_t slash = name.rfind('/');
-    const std::string_view part = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    if (part.find_first_of("*?") == std::string_view::npos) {
-        struct stat info {};
-        return lstat(std::string(name).c_str(), &info) == 0;
-    }
-    std::string folder = ".";
-    if (slash != std::string_view::npos)
-        folder = slash == 0 ? "/" : std::string(name.substr(0, slash));
-    return ListingMatches(folder, part);
-}
-
 CheckAnswer WarnIfPathInvalid(const ProgramCheckServices& services, platform::WindowHandle owner,
                               const std::string& name, const std::string& workingDirectory) {
-    const bool aboutDirectory = SameTextIgnoringCase(name, workingDirectory);
+    const bool aboutDirectory = platform::EqualsIgnoringCase(name, workingDirectory);
     const std::string program =
         services.launcher.ProgramFromRunLine(name, Quiet::No, workingDirectory);
-    if (NameExists(program) || NameExists(workingDirectory + program)) return CheckAnswer::GoOn;
+    if (platform::NameExists(program) || platform::NameExists(workingDirectory + program))
+        return CheckAnswer::GoOn;
     const std::string text =
         aboutDirectory ? "The working directory " + name + " is invalid.\n"
                        : "The path " + name +

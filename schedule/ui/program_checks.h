@@ -30,17 +30,10 @@ struct ProgramCheckServices {
     const bool& bAssocWarning;
 };
 
-/// Whether a name exists as a directory listing finds it: an existing file,
-/// folder or link (a dangling one too); "*" and "?" in the last part match
-/// as in a listing ("." and ".." included); a name ending in "/" (the bare
-/// root among them) and an empty name are not found. Relative names are taken
-/// from the current folder.
-bool NameExists(std::string_view name);
-
 /// Warns when neither the program of `name` nor `workingDirectory` followed
-/// directly by it exists. With `name` equal to `workingDirectory` (letter case
-/// aside) the warning is about the working directory itself. The box is owned
-/// by `owner`; Cancel stops.
+/// directly by it exists (platform::NameExists). With `name` equal to `workingDirectory` (letter
+/// case aside) the warning is about the working directory itself. The box is owned by `owner`;
+/// Cancel stops.
 CheckAnswer WarnIfPathInvalid(const ProgramCheckServices& services, platform::WindowHandle owner,
                               const std::string& name, const std::string& workingDirectory);
 

@@ -114,22 +114,6 @@ TEST(SettingsFileName, CutAtExeOrAppended) {
     EXPECT_EQ(linefall::SettingsFileName(""), std::nullopt);
 }
 
-TEST(SettingsFileName, ALinkedCopyReadsItsOwnFile) {
-    TempFolder dir;
-    const auto program = dir.Write("bin/linefall", "#");
-    std::filesystem::create_directories(dir / "links");
-    std::filesystem::create_symlink(program, dir / "links/lf");
-    const auto other = dir.Write("bin/other", "#");
-    const std::string path = "/nonexistent:" + (dir / "links").string();
-    using linefall::StartedProgramPath;
-    EXPECT_EQ(StartedProgramPath((dir / "links/../links/lf").string(), program, ""),
-              dir / "links/lf");
-    EXPECT_EQ(StartedProgramPath("lf", program, path), dir / "links/lf");  // found on PATH
-    EXPECT_EQ(StartedProgramPath("lf", program, ""), program);
-    EXPECT_EQ(StartedProgramPath(other.string(), program, path), program);  // not this program
-    EXPECT_EQ(StartedProgramPath("lf", "", path), std::filesystem::path());
-}
-
 TEST(Switches, TimeExitAndLog) {
     struct Row {
         const char* args;

@@ -12,6 +12,7 @@
 // new one whole, and no half-written file beside it.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -68,5 +69,22 @@ bool AppendToFile(const std::filesystem::path& file, std::string_view bytes);
 /// `name`. Nothing, with errno set, for a link that cannot be read or a
 /// chain longer than the system follows.
 std::optional<std::filesystem::path> FollowLinks(std::filesystem::path name);
+
+/// Makes the folder of `file`, and its parents, when it is missing. True
+/// when it was missing and has been made.
+bool MakeFolderOf(const std::filesystem::path& file);
+
+/// What tells one state of a file from another without reading it: size,
+/// time of the last change and file number. Equal stamps mean the file is
+/// taken to be unchanged; a missing file has the default stamp.
+struct FileStamp {
+    std::uintmax_t size = static_cast<std::uintmax_t>(-1);  ///< no file
+    long long modifiedSeconds = 0, modifiedNanoseconds = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+/// The stamp of `file` now (links followed).
+FileStamp StampOf(const std::filesystem::path& file);
 
 }  // namespace platform

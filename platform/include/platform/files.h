@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,25 @@ struct FoundFile {
 /// (kLongestPath or more, or a bare name longer than a file name can be) is
 /// Missing without a look at the disk.
 FoundFile FindFile(std::string_view name, std::string_view directory);
+
+/// The walk over a search path such as PATH: the first `folder/name`, over
+/// the ":"-separated folders of `searchPath` in order, for which `accept`
+/// holds; empty when none does. An empty element stands for `directory`, and
+/// for the current folder ("./name") when that is empty too.
+std::string FirstOnSearchPath(std::string_view name, std::string_view searchPath,
+                              std::string_view directory,
+                              const std::function<bool(const std::string&)>& accept);
+
+/// The first program (a regular file we may run) called `name` on PATH (the
+/// system's default search path when PATH is unset), or empty.
+std::string ProgramOnPath(std::string_view name, std::string_view directory);
+
+/// Whether a name exists as a directory listing finds it: an existing file,
+/// folder or link (a dangling one too); "*" and "?" in the last part match
+/// as in a listing ("." and ".." included); a name ending in "/" (the bare
+/// root among them) and an empty name are not found. Relative names are taken
+/// from the current folder.
+bool NameExists(std::string_view name);
 
 /// The question the launcher asks while splitting a command line, behind an
 /// interface so its tests can answer from a table.

@@ -22,4 +22,13 @@ std::filesystem::path RuntimeFolder(std::string_view program);
 /// The full path of the running program, or empty when it cannot be found.
 std::filesystem::path OwnProgramPath();
 
+/// The path the program was started by, when it names the running program
+/// `ownPath`: `argv0` itself when it holds a "/" (made absolute, links not
+/// followed), else the first folder of `searchPath` (as PATH) holding it. So a
+/// program started through a symbolic link is known by the link's name.
+/// Anything else, or an empty `ownPath`, gives `ownPath`.
+std::filesystem::path StartedProgramPath(std::string_view argv0,
+                                         const std::filesystem::path& ownPath,
+                                         std::string_view searchPath);
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files.h"
 #include "platform/wait_cursor.h"
 #include "tests/support/fake_boxes.h"
 #include "tests/support/fake_shell.h"
@@ -70,8 +71,7 @@ TEST_F(ProgramChecksTest, NamesExistAsAListingFindsThem) {
         {"apps/tool.exe", true},  // relative: from the current folder
         {"tool.exe", false},
     };
-    for (const auto& row : rows)
-        EXPECT_EQ(schedule::ui::NameExists(row.name), row.exists) << row.name;
+    for (const auto& row : rows) EXPECT_EQ(platform::NameExists(row.name), row.exists) << row.name;
 }
 
 TEST_F(ProgramChecksTest, PathWarningWordingAndAnswers) {
