@@ -86,7 +86,8 @@ void BM_IdleTick(benchmark::State& state) {
     FillRunList(s.runList, 1000);
     bench::NullShell shell;
     bench::NullTimers timers;
-    schedule::Launcher launcher(shell, s.boxes, s.cursors);
+    const platform::DiskFileLookup files;
+    schedule::Launcher launcher(shell, s.boxes, s.cursors, files);
     schedule::Dispatcher dispatcher(
         s.runList, launcher, s.clock, timers, s.boxes, [] { return 100u; }, [] {});
     for (auto _ : state) dispatcher.FireDueEntries(nullptr);

@@ -5,16 +5,10 @@
 #include "platform/file_io.h"
 
 namespace linefall {
-namespace {
-
-const platform::SystemClock kSystemClock;
-
-}  // namespace
-
 CEventLog theLog;
 
-CEventLog::CEventLog(const platform::Clock* clock, platform::MessageBoxes* boxes)
-    : m_clock(clock ? clock : &kSystemClock), m_boxes(boxes) {}
+CEventLog::CEventLog(const platform::Clock& clock, platform::MessageBoxes* boxes)
+    : m_clock(&clock), m_boxes(boxes) {}
 
 std::string LogTimeStamp(std::int64_t time) {
     platform::LocalFields f;
@@ -26,10 +20,10 @@ std::string LogTimeStamp(std::int64_t time) {
 }
 
 int CEventLog::Write(std::string_view text, int level) {
-    const std::int64_t now = m_clock->Now();
     const bool on = (level == kLogError && m_bErrors) || (level == kLogDetail && m_bDetail);
     if (!on) return 0;
-    if (m_strFileName.empty()) return -1;
+    if (m_strFileName.empty() || !m_clock) return -1;
+    const std::int64_t now = m_clock->Now();
 
     std::string line = LogTimeStamp(now);
     line += level == kLogError ? " ERROR  " : " DETAIL ";

@@ -19,13 +19,17 @@ inline constexpr int kLogDetail = 0;
 
 class CEventLog {
   public:
-    /// Without a clock the system clock is read; without boxes a file that
-    /// cannot be opened is reported on standard error.
-    explicit CEventLog(const platform::Clock* clock = nullptr,
-                       platform::MessageBoxes* boxes = nullptr);
+    /// The program's one log starts without a clock: main hands it one
+    /// (UseClock) before the first line.
+    CEventLog() = default;
+    /// Without boxes a file that cannot be opened is reported on standard
+    /// error.
+    explicit CEventLog(const platform::Clock& clock, platform::MessageBoxes* boxes = nullptr);
 
     /// Turns detail lines on.
     void EnableDetail() { m_bDetail = true; }
+    /// What the time stamps read from now on.
+    void UseClock(const platform::Clock& clock) { m_clock = &clock; }
     /// Where a failure to open the log is shown from now on.
     void UseBoxes(platform::MessageBoxes* boxes) { m_boxes = boxes; }
 
@@ -34,8 +38,8 @@ class CEventLog {
     /// Gives 0 when the line was written, when its level is off and when it
     /// could not be written (the file cannot be opened or made, or is no
     /// regular file), after the box "Error Opening Log" with the file name as
-    /// caption; -1 when there is no file name. A missing file is created, and
-    /// its folder with it.
+    /// caption; -1 when there is no file name or no clock. A missing file is
+    /// created, and its folder with it.
     int Write(std::string_view text, int level);
 
     bool m_bErrors = false;     ///< error lines are written
@@ -44,8 +48,8 @@ class CEventLog {
     std::string m_strFileName;
 
   private:
-    const platform::Clock* m_clock;
-    platform::MessageBoxes* m_boxes;
+    const platform::Clock* m_clock = nullptr;
+    platform::MessageBoxes* m_boxes = nullptr;
 };
 
 /// The local time as "7/18/96 22:03:51": month, day and hour without leading

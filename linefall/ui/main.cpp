@@ -48,7 +48,9 @@ int main(int argc, char** argv) {
     // must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const platform::SystemClock clock;
     platform::QtMessageBoxes boxes;
+    linefall::theLog.UseClock(clock);
     linefall::theLog.UseBoxes(&boxes);
     const auto settings = linefall::StartUp(
         platform::StartedProgramPath(argv[0] ? argv[0] : "", ownPath, searchPath), args, boxes,
@@ -60,7 +62,6 @@ int main(int argc, char** argv) {
     std::cerr << linefall::NothingToHangUpText(dialUp, settings->szConnectionTypes) << std::flush;
     linefall::ConnectionCloser closer(dialUp, dialUp, boxes, linefall::theLog,
                                       settings->szConnectedTo, settings->szDisconnect);
-    const platform::SystemClock clock;
     linefall::CountdownPanel panel(*settings, clock, [&closer] { closer.HangUpConnection(); });
     panel.Start();
     QApplication::exec();

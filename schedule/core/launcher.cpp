@@ -45,8 +45,6 @@ RunLineParts SplitAt(std::string_view text, std::size_t end) {
     return {std::string(text.substr(0, end)), std::string(text.substr(end + 1))};
 }
 
-const platform::DiskFileLookup kDiskFiles;
-
 }  // namespace
 
 bool LaunchSucceeded(int result) {
@@ -105,10 +103,6 @@ std::string ProgramExtension(std::string_view program) {
     const auto dot = program.find('.');
     return dot == std::string_view::npos ? std::string() : std::string(program.substr(dot + 1));
 }
-
-Launcher::Launcher(platform::Shell& shell, platform::MessageBoxes& boxes,
-                   platform::Cursors& cursors)
-    : Launcher(shell, boxes, cursors, kDiskFiles) {}
 
 Launcher::Launcher(platform::Shell& shell, platform::MessageBoxes& boxes,
                    platform::Cursors& cursors, const platform::FileLookup& files)

@@ -49,9 +49,8 @@ enum class Quiet { No, Yes };
 
 class Launcher {
   public:
-    /// Looks at the disk to split command lines.
-    Launcher(platform::Shell& shell, platform::MessageBoxes& boxes, platform::Cursors& cursors);
-    /// Asks `files` whether a name is a file or a program (tests).
+    /// Asks `files` whether a name is a file or a program while splitting
+    /// command lines.
     Launcher(platform::Shell& shell, platform::MessageBoxes& boxes, platform::Cursors& cursors,
              const platform::FileLookup& files);
 

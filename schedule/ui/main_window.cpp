@@ -74,7 +74,7 @@ MainWindow::MainWindow(MainWindowParts parts)
       m_display(this),
       m_locale(m_parts.winIniFile),
       m_runList(m_display, m_locale, m_parts.boxes),
-      m_launcher(m_parts.shell, m_parts.boxes, m_cursors),
+      m_launcher(m_parts.shell, m_parts.boxes, m_cursors, m_files),
       m_timers([this](int id) { OnTimer(id); }),
       m_settings(m_parts.settingsFile),
       m_dispatcher(

@@ -137,6 +137,7 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     ListDisplay m_display;
     LocaleText m_locale;
     RunList m_runList;
+    platform::DiskFileLookup m_files;
     Launcher m_launcher;
     platform::QtTimers m_timers;
     ProgramSettings m_settings;

@@ -106,7 +106,7 @@ struct CloserFixture {
     FakeDialUp dialUp;
     FakeBoxes boxes;
     platform::SetClock clock{platform::FromLocal(1996, 7, 18, 22, 3, 51)};
-    CEventLog log{&clock, &boxes};
+    CEventLog log{clock, &boxes};
     TempFolder dir;
     ConnectionCloser closer{dialUp, dialUp, boxes, log, "Connected to", "Dis&connect"};
 

@@ -405,7 +405,8 @@ struct StartUpFixture {
     EnvGuard state{"XDG_STATE_HOME", (dir / "state").string()};
     EnvGuard config{"XDG_CONFIG_HOME", (dir / "config").string()};
     FakeBoxes boxes;
-    linefall::CEventLog log{nullptr, &boxes};
+    platform::SetClock clock{837727431};
+    linefall::CEventLog log{clock, &boxes};
     std::vector<Settings> immediate;
 
     std::optional<Settings> Run(std::string_view args, const std::string& ini = "",

@@ -22,7 +22,7 @@ namespace {
 struct LogFixture {
     platform::SetClock clock{FromLocal(1996, 7, 18, 22, 3, 51)};
     FakeBoxes boxes;
-    CEventLog log{&clock, &boxes};
+    CEventLog log{clock, &boxes};
     TempFolder dir;
 
     explicit LogFixture(const std::string& name = "linefall.log") {

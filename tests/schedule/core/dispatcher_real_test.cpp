@@ -21,7 +21,8 @@ class RealDispatch : public ::testing::Test, public RunListFixture {
     platform::DesktopShell shell;
     testing_support::FakeTimers timers;
     platform::NoCursors cursors;
-    schedule::Launcher launcher{shell, boxes, cursors};
+    platform::DiskFileLookup files;
+    schedule::Launcher launcher{shell, boxes, cursors, files};
     schedule::Dispatcher dispatcher{runList, launcher, clock, timers, boxes, [] { return 100u; },
                                     [] {}};
 

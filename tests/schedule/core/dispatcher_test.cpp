@@ -19,7 +19,8 @@ class DispatcherTest : public ::testing::Test, public RunListFixture {
     FakeShell shell;
     FakeTimers timers;
     platform::NoCursors cursors;
-    schedule::Launcher launcher{shell, boxes, cursors};
+    platform::DiskFileLookup files;
+    schedule::Launcher launcher{shell, boxes, cursors, files};
     std::uint32_t time = 100;
     int quits = 0;
     schedule::Dispatcher dispatcher{

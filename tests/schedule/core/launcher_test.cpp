@@ -375,7 +375,8 @@ TEST_F(LaunchEntry, RecordsFailuresInTheRunLogAndNamesTheEntryToTheShell) {
 struct TestEntryFixture : ::testing::Test, RunListFixture {
     FakeShell shell;
     platform::NoCursors cursors;
-    Launcher launcher{shell, boxes, cursors};
+    platform::DiskFileLookup files;
+    Launcher launcher{shell, boxes, cursors, files};
 
     void AddLine(std::int32_t next, std::string command, char print = '0') {
         runList.AddEntry({next, 2082758399, 'O', 1, std::move(command), "", print, ""});
@@ -460,7 +461,8 @@ class RealLaunch : public ::testing::Test {
     platform::DesktopShell shell;
     FakeBoxes boxes;
     platform::NoCursors cursors;
-    Launcher launcher{shell, boxes, cursors};
+    platform::DiskFileLookup files;
+    Launcher launcher{shell, boxes, cursors, files};
 };
 
 }  // namespace

@@ -28,7 +28,8 @@ struct CommandsFixture : RunListFixture {
     testing_support::FakeShell shell;
     testing_support::FakeTimers timers;
     platform::NoCursors cursors;
-    schedule::Launcher launcher{shell, boxes, cursors};
+    platform::DiskFileLookup files;
+    schedule::Launcher launcher{shell, boxes, cursors, files};
     schedule::Dispatcher dispatcher{runList, launcher, clock, timers, boxes, [] { return 100u; },
                                     [] {}};
     RecordedTitle title;

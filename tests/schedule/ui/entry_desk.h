@@ -25,7 +25,8 @@ struct Desk : RunListFixture {
     schedule::ScheduleFile file{runList, clock, boxes, cursors, title, locks};
     schedule::ProgramSettings settings{dir / "SCHEDULE.INI"};
     testing_support::FakeShell shell;
-    schedule::Launcher launcher{shell, boxes, cursors};
+    platform::DiskFileLookup files;
+    schedule::Launcher launcher{shell, boxes, cursors, files};
     QStringList helpKeywords;
     schedule::ui::EntryDialogContext context{
         .runList = runList,

@@ -80,7 +80,8 @@ class MemoryView final : public schedule::ui::EntryView {
 struct EntryFormFixture : RunListFixture {
     testing_support::FakeShell shell;
     platform::NoCursors cursors;
-    schedule::Launcher launcher{shell, boxes, cursors};
+    platform::DiskFileLookup files;
+    schedule::Launcher launcher{shell, boxes, cursors, files};
     platform::SetClock clock{platform::FromLocal(1996, 7, 4, 13, 5, 30)};
     bool bChanged = false;
     bool bAssocWarning = true;

@@ -37,7 +37,8 @@ struct ProgramChecksTest : ::testing::Test {
     testing_support::FakeBoxes boxes;
     testing_support::FakeShell shell;
     platform::NoCursors cursors;
-    schedule::Launcher launcher{shell, boxes, cursors};
+    platform::DiskFileLookup files;
+    schedule::Launcher launcher{shell, boxes, cursors, files};
     bool bAssocWarning = true;
     schedule::ui::ProgramCheckServices services{boxes, shell, launcher, bAssocWarning};
 
