@@ -1,9 +1,9 @@
 #pragma once
-// The countdown: linefall's settings and command-line switches, the deadline
-// and the time left, the ON/OFF state and what each event of the window does
-// (a timer tick, a click, a tray action, F1, minimising, closing). The window
-// itself is a CountdownWindow; the hang-up is handed in as a callable, so this
-// file knows neither Qt nor the connection closer.
+// The countdown: the deadline and the time left, the ON/OFF state and what
+// each event of the window does (a timer tick, a click, a tray action, F1,
+// minimising, closing), and the start-up that reads the settings and the
+// switches. The window itself is a CountdownWindow; the hang-up is handed in
+// as a callable, so this file knows neither Qt nor the connection closer.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,8 +13,9 @@
 #include <string_view>
 
 #include "linefall/core/event_log.h"
+#include "linefall/core/settings.h"
+#include "linefall/core/switches.h"
 #include "platform/clock.h"
-#include "platform/dialup.h"
 #include "platform/message_box.h"
 #include "platform/timer.h"
 
@@ -29,63 +30,6 @@ inline constexpr int IDM_HELP = 101;        ///< the command F1 gives
 /// (StatusNotifierItem) report no double click; their secondary activation,
 /// a middle click, arrives as MiddleDown.
 enum class TrayMouse { LeftDown = 513, LeftDoubleClick = 515, RightDown = 516, MiddleDown = 519 };
-
-/// Read once at start-up from the settings file, then changed by the switches.
-struct Settings {
-    int nTimeTotal = 0;         ///< "TimeTotal": seconds to count down
-    bool bExitWhenDone = true;  ///< "ExitWhenDone": end after the first hang-up attempt
-    int nUpdate = 1;            ///< "Update": seconds between ticks
-    std::string szConnectedTo = "Connected to";  ///< [Strings] "Connected to"
-    std::string szDisconnect = "Dis&connect";    ///< [Strings] "Disconnect"
-    std::string szLogFile;  ///< "LogFile": the log's path; empty for the default
-    std::string szConnectionTypes{platform::kDialUpConnectionTypes};  ///< "ConnectionTypes"
-};
-
-/// The settings file of the program at `program`: the path cut where ".EXE"
-/// first occurs (in any case) with ".INI" added, or, with no ".EXE" in it, the
-/// path with ".ini" added. Nothing for an empty path.
-std::optional<std::filesystem::path> SettingsFileName(const std::filesystem::path& program);
-
-/// The settings file to read: `beside` (the file named after the program)
-/// when it exists, else linefall.ini in the user's settings folder
-/// ($XDG_CONFIG_HOME/linefall), which need not exist.
-std::filesystem::path SettingsFileToRead(const std::filesystem::path& beside);
-
-/// Reads sections "Settings" and "Strings"; missing file or keys give the
-/// defaults. The two strings are cut to 39 characters.
-Settings ReadSettings(const std::filesystem::path& iniFile);
-
-/// The log file: "LogFile" of the settings (a relative name is taken from the
-/// folder of `iniFile`, the file that named it), else linefall.log in the state
-/// folder ($XDG_STATE_HOME/linefall).
-std::filesystem::path LogFileName(const Settings& settings, const std::filesystem::path& iniFile);
-
-/// What an argument asks for instead of a countdown.
-enum class InfoRequest { None, Help, Version };
-/// Help when any argument is "--help" or "-h", else Version when one is
-/// "--version", else None. Only whole arguments count.
-InfoRequest AskedForInfo(int argc, const char* const* argv);
-/// The text --help prints: the switches, the settings files, and that a
-/// total of 0 hangs up at once.
-std::string UsageText();
-/// "linefall" and the version, one line.
-std::string VersionText();
-
-/// The argument text: the arguments after the program's name, joined by one
-/// blank each.
-std::string ArgumentText(int argc, const char* const* argv);
-
-/// True when " /L" or " /l" occurs in the argument text.
-bool HasLogSwitch(std::string_view args);
-/// True when " /E" or " /e" occurs, else `fileValue`. The blank means a switch
-/// given as the first argument is not seen.
-bool ExitSwitch(std::string_view args, bool fileValue);
-/// The sum of "/H:" (hours), "/M:" (minutes) and "/S:" (seconds), each
-/// upper-case form searched before its lower-case one and only its first
-/// occurrence counted; `fileTotal` when none of them occurs. The number after
-/// the colon is read as a signed decimal (no digits: 0). Sums beyond the
-/// 32-bit range stop at its ends.
-int TimeSwitches(std::string_view args, int fileTotal);
 
 enum class TrayAction { Add, Modify, Delete };
 
