@@ -108,8 +108,8 @@ class EntryDialogWindow final : public TemplateDialog, public EntryView {
                          const std::string& workingDirectory) override {
         const ProgramCheckServices checks{m_context.boxes, m_context.shell, m_context.launcher,
                                           m_context.settings.bAssocWarning};
-        ui::DrawProgramIcon(*ControlAs<IconArea>(px::kIconArea), checks, commandLine,
-                            workingDirectory);
+        ui::DrawProgramIcon(*ControlAs<IconArea>(px::kIconArea), checks, m_context.programIcons,
+                            commandLine, workingDirectory);
     }
     std::string BrowseForProgram() override {
         std::string file;

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "platform/program_icons.h"
 #include "platform/shell.h"
 #include "schedule/core/launcher.h"
 #include "schedule/core/run_list.h"
@@ -27,8 +28,9 @@ struct EntryDialogContext {
     LocaleText& locale;         ///< month names
     platform::MessageBoxes& boxes;
     platform::Shell& shell;  ///< which program opens a file, for the checks and the icon
+    const platform::ProgramIcons& programIcons;            ///< that program's icon
     std::function<void(const QString& keyword)> openHelp;  ///< help at a keyword
-    const platform::Clock& clock;  ///< the Add form's "now"
+    const platform::Clock& clock;                          ///< the Add form's "now"
 };
 
 /// The Add form, once; with dropped files, one Add form per file in turn.

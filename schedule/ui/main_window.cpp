@@ -222,6 +222,7 @@ EntryDialogContext MainWindow::EntryContext() {
         .locale = m_locale,
         .boxes = m_parts.boxes,
         .shell = m_parts.shell,
+        .programIcons = m_programIcons,
         .openHelp =
             [this](const QString& keyword) { m_help.ShowSearch(m_parts.helpFile, keyword); },
         .clock = m_parts.clock,

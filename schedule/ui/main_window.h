@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/file_lock.h"
 #include "platform/message_box.h"
+#include "platform/program_icons.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_cursors.h"
 #include "platform/qt/qt_timers.h"
@@ -138,6 +139,7 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     LocaleText m_locale;
     RunList m_runList;
     platform::DiskFileLookup m_files;
+    platform::GioProgramIcons m_programIcons;
     Launcher m_launcher;
     platform::QtTimers m_timers;
     ProgramSettings m_settings;

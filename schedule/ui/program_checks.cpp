@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <sstream>
-#include <system_error>
 
-#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -39,76 +35,6 @@ std::vector<std::string> SplitList(const std::string& text) {
         start = end + 1;
     }
     return parts;
-}
-
-/// The program of a desktop entry's Exec line: its first word, quotes and
-/// backslash escapes taken out.
-std::string ExecProgram(std::string_view exec) {
-    std::size_t i = exec.find_first_not_of(" \t");
-    if (i == std::string_view::npos) return {};
-    std::string program;
-    if (exec[i] == '"') {
-        for (++i; i < exec.size() && exec[i] != '"'; ++i) {
-            if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
-            program += exec[i];
-        }
-        return program;
-    }
-    const std::size_t end = exec.find_first_of(" \t", i);
-    return std::string(exec.substr(i, end == std::string_view::npos ? end : end - i));
-}
-
-/// Whether a program named in a desktop entry is the file `executable`.
-bool NamesExecutable(const std::string& program, const fs::path& executable) {
-    if (program.empty() || fs::path(program).filename() != executable.filename()) return false;
-    std::error_code error;
-    if (program.find('/') != std::string::npos) return fs::equivalent(program, executable, error);
-    const std::string found = platform::ProgramOnPath(program, "");
-    return !found.empty() && fs::equivalent(found, executable, error);
-}
-
-struct DesktopEntry {
-    std::string exec, tryExec, icon;
-    bool hidden = false;
-};
-
-DesktopEntry ReadDesktopEntry(const fs::path& file) {
-    DesktopEntry entry;
-    // Read without blocking: a FIFO among the desktop entries reads as empty.
-    std::istringstream in(platform::ReadWholeFile(file).bytes);
-    std::string line;
-    bool inMainGroup = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.starts_with('[')) {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inMainGroup) continue;
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        std::string key = line.substr(0, equals);
-        while (!key.empty() && key.back() == ' ') key.pop_back();
-        std::string value = line.substr(equals + 1);
-        value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
-        if (key == "Exec") entry.exec = value;
-        if (key == "TryExec") entry.tryExec = value;
-        if (key == "Icon") entry.icon = value;
-        if (key == "Hidden") entry.hidden = value == "true";
-    }
-    return entry;
-}
-
-std::vector<fs::path> DesktopFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code error;
-    const auto options = fs::directory_options::skip_permission_denied;
-    for (fs::recursive_directory_iterator it(folder, options, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->path().extension() == ".desktop") files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 }  // namespace
@@ -153,25 +79,9 @@ std::vector<fs::path> DesktopDataFolders() {
     return folders;
 }
 
-std::string DesktopIconFor(const std::string& executable,
-                           const std::vector<fs::path>& dataFolders) {
-    if (executable.empty()) return {};
-    const fs::path target(executable);
-    for (const auto& folder : dataFolders) {
-        for (const auto& file : DesktopFiles(folder / "applications")) {
-            const DesktopEntry entry = ReadDesktopEntry(file);
-            if (entry.hidden) continue;
-            if (NamesExecutable(ExecProgram(entry.exec), target) ||
-                NamesExecutable(entry.tryExec, target))
-                return entry.icon;
-        }
-    }
-    return {};
-}
-
-ProgramIcon FindProgramIcon(const ProgramCheckServices& services, const std::string& commandLine,
-                            const std::string& workingDirectory,
-                            const std::vector<fs::path>& dataFolders) {
+ProgramIcon FindProgramIcon(const ProgramCheckServices& services,
+                            const platform::ProgramIcons& icons, const std::string& commandLine,
+                            const std::string& workingDirectory) {
     const std::string program =
         services.launcher.ProgramFromRunLine(commandLine, Quiet::Yes, workingDirectory);
     ProgramIcon found;
@@ -179,7 +89,7 @@ ProgramIcon FindProgramIcon(const ProgramCheckServices& services, const std::str
     std::string executable;
     if (services.shell.FindExecutable(program, workingDirectory, executable) <= 32) return found;
     found.executable = executable;
-    found.icon = DesktopIconFor(executable, dataFolders);
+    found.icon = icons.IconFor(executable);
     return found;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/program_icons.h"
 #include "platform/shell.h"
 #include "platform/window.h"
 #include "schedule/core/launcher.h"
@@ -46,16 +47,9 @@ CheckAnswer WarnIfNoAssociation(const ProgramCheckServices& services, platform::
 /// $XDG_DATA_DIRS, with the usual defaults), read now.
 std::vector<std::filesystem::path> DesktopDataFolders();
 
-/// The icon that a desktop entry (applications/*.desktop under the data
-/// folders, the first folder winning) names for an executable: a theme icon
-/// name or an absolute file path; empty when no entry starts that executable
-/// or the entry names no icon. An entry starts it when its Exec (or TryExec)
-/// program is that file, by path or found on PATH.
-std::string DesktopIconFor(const std::string& executable,
-                           const std::vector<std::filesystem::path>& dataFolders);
-
 /// What the preview shows for a command line: the program that would open it
-/// (the shell's answer; empty when it has none) and that program's icon.
+/// (the shell's answer; empty when it has none) and that program's icon (the
+/// desktop's answer, `icons`).
 struct ProgramIcon {
     std::string executable;
     std::string icon;
@@ -63,8 +57,8 @@ struct ProgramIcon {
 
 /// Finds the preview's icon without showing any message, also for a command
 /// line with an unbalanced quote.
-ProgramIcon FindProgramIcon(const ProgramCheckServices& services, const std::string& commandLine,
-                            const std::string& workingDirectory,
-                            const std::vector<std::filesystem::path>& dataFolders);
+ProgramIcon FindProgramIcon(const ProgramCheckServices& services,
+                            const platform::ProgramIcons& icons, const std::string& commandLine,
+                            const std::string& workingDirectory);
 
 }  // namespace schedule::ui

@@ -56,9 +56,9 @@ QIcon IconFromName(const std::string& name) {
 }
 
 void DrawProgramIcon(IconArea& area, const ProgramCheckServices& services,
-                     const std::string& commandLine, const std::string& workingDirectory) {
-    const ProgramIcon found =
-        FindProgramIcon(services, commandLine, workingDirectory, DesktopDataFolders());
+                     const platform::ProgramIcons& icons, const std::string& commandLine,
+                     const std::string& workingDirectory) {
+    const ProgramIcon found = FindProgramIcon(services, icons, commandLine, workingDirectory);
     area.SetPreview(IconFromName(found.icon));
 }
 

@@ -20,7 +20,8 @@ class IconArea;
 /// the square stays empty when no program is found or it has no icon. Shows no
 /// message, also for a command line with an unbalanced quote.
 void DrawProgramIcon(IconArea& area, const ProgramCheckServices& services,
-                     const std::string& commandLine, const std::string& workingDirectory);
+                     const platform::ProgramIcons& icons, const std::string& commandLine,
+                     const std::string& workingDirectory);
 
 /// An icon by the name a desktop entry gives: an absolute file, else a name
 /// of the icon theme, else a picture of that name in a "pixmaps" data folder.

@@ -13,6 +13,7 @@
 #include "schedule/files/settings.h"
 #include "schedule/ui/entry_dialog.h"
 #include "tests/schedule/core/run_list_fixture.h"
+#include "tests/support/fake_program_icons.h"
 #include "tests/support/fake_shell.h"
 
 namespace testing_support {
@@ -25,6 +26,7 @@ struct Desk : RunListFixture {
     schedule::ScheduleFile file{runList, clock, boxes, cursors, title, locks};
     schedule::ProgramSettings settings{dir / "SCHEDULE.INI"};
     testing_support::FakeShell shell;
+    testing_support::FakeProgramIcons programIcons;
     platform::DiskFileLookup files;
     schedule::Launcher launcher{shell, boxes, cursors, files};
     QStringList helpKeywords;
@@ -36,6 +38,7 @@ struct Desk : RunListFixture {
         .locale = text,
         .boxes = boxes,
         .shell = shell,
+        .programIcons = programIcons,
         .openHelp = [this](const QString& keyword) { helpKeywords << keyword; },
         .clock = clock,
     };

@@ -238,10 +238,7 @@ class EntryDialogTest : public QObject {
         QImage picture(32, 32, QImage::Format_RGB32);
         picture.fill(Qt::red);
         QVERIFY(picture.save(QString::fromStdString(icon.string())));
-        desk.dir.Write("data/applications/tool.desktop", "[Desktop Entry]\nExec=" + tool.string() +
-                                                             " %f\nIcon=" + icon.string() + "\n");
-        testing_support::EnvGuard home("XDG_DATA_HOME", (desk.dir / "data").string());
-        testing_support::EnvGuard dirs("XDG_DATA_DIRS", (desk.dir / "none").string());
+        desk.programIcons.icons[tool.string()] = icon.string();
 
         bool browsed = false;
         WhenOpen([&](TemplateDialog& dialog) {

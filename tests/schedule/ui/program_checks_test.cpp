@@ -1,20 +1,18 @@
 // The checks of an entry's program: existence as a listing finds it, the two
-// advisory warnings, and the icon that the preview finds for a program.
+// advisory warnings, and how the preview finds a program's icon.
 
 #include "schedule/ui/program_checks.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/wait_cursor.h"
 #include "tests/support/fake_boxes.h"
+#include "tests/support/fake_program_icons.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/temp_folder.h"
 
 using schedule::ui::CheckAnswer;
-using testing_support::EnvGuard;
 using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
@@ -36,6 +34,7 @@ struct ProgramChecksTest : ::testing::Test {
     TempFolder dir;
     testing_support::FakeBoxes boxes;
     testing_support::FakeShell shell;
+    testing_support::FakeProgramIcons icons;
     platform::NoCursors cursors;
     platform::DiskFileLookup files;
     schedule::Launcher launcher{shell, boxes, cursors, files};
@@ -139,40 +138,27 @@ TEST_F(ProgramChecksTest, AssociationWarningOnlyForNoAssociationWithTheOptionOn)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(ProgramChecksTest, TheIconADesktopEntryNamesForAProgram) {
+TEST_F(ProgramChecksTest, ThePreviewAsksTheShellForTheProgramThenTheDesktopForItsIcon) {
     const auto tool = dir.Write("bin/tool", "#!/bin/sh\n");
-    const auto other = dir.Write("bin/other", "#!/bin/sh\n");
-    const auto hidden = dir.Write("bin/hidden", "#!/bin/sh\n");
-    for (const auto& file : {tool, other, hidden}) fs::permissions(file, fs::perms::owner_all);
-    EnvGuard path("PATH", (dir / "bin").string());
-    dir.Write("home/applications/tool.desktop",
-              "[Desktop Entry]\nName=Tool\nExec=tool --open %f\nIcon=tool-home\n");
-    dir.Write("share/applications/tool.desktop", "[Desktop Entry]\nExec=tool\nIcon=tool-share\n");
-    dir.Write("share/applications/sub/other.desktop",
-              "[Desktop Action x]\nIcon=wrong\n[Desktop Entry]\nExec=\"" + other.string() +
-                  "\" %u\nIcon=/icons/other.png\n");
-    // A FIFO among the entries would never end a read: it is passed over.
-    ASSERT_EQ(mkfifo((dir / "home/applications/a-fifo.desktop").c_str(), 0600), 0);
-    dir.Write("share/applications/hidden.desktop",
-              "[Desktop Entry]\nExec=" + hidden.string() + "\nIcon=x\nHidden=true\n");
-    const std::vector<fs::path> folders{dir / "home", dir / "share"};
-    EXPECT_EQ(schedule::ui::DesktopIconFor(tool.string(), folders), "tool-home");
-    EXPECT_EQ(schedule::ui::DesktopIconFor(tool.string(), {dir / "share"}), "tool-share");
-    EXPECT_EQ(schedule::ui::DesktopIconFor(other.string(), folders), "/icons/other.png");
-    EXPECT_EQ(schedule::ui::DesktopIconFor(hidden.string(), folders), "");
-    EXPECT_EQ(schedule::ui::DesktopIconFor("/bin/true", folders), "");
-
-    // The preview asks the shell which program opens the command line.
-    const auto icon = FindProgramIcon(services, tool.string() + " --now", "", folders);
+    fs::permissions(tool, fs::perms::owner_all);
+    icons.icons[tool.string()] = "tool-icon";
+    const auto icon = FindProgramIcon(services, icons, tool.string() + " --now", "");
     EXPECT_EQ(icon.executable, tool.string());
-    EXPECT_EQ(icon.icon, "tool-home");
+    EXPECT_EQ(icon.icon, "tool-icon");
+    EXPECT_EQ(FindProgramIcon(services, icons, "/opt/plain", "").icon, "");
+
+    // No program opens the document: the desktop is not asked.
     shell.results["/docs/letter.zzz"] = platform::kShellNoAssociation;
-    EXPECT_EQ(FindProgramIcon(services, "/docs/letter.zzz", "", folders).executable, "");
+    const int asked = icons.asked;
+    const auto none = FindProgramIcon(services, icons, "/docs/letter.zzz", "");
+    EXPECT_EQ(none.executable, "");
+    EXPECT_EQ(none.icon, "");
+    EXPECT_EQ(icons.asked, asked);
 }
 
 TEST_F(ProgramChecksTest, ThePreviewShowsNoMessageForAnUnbalancedQuote) {
     for (int paint = 0; paint < 3; ++paint) {
-        const auto icon = FindProgramIcon(services, "\"/opt/my tool -x", "", {});
+        const auto icon = FindProgramIcon(services, icons, "\"/opt/my tool -x", "");
         EXPECT_EQ(icon.executable, "/opt/my tool -x");
     }
     EXPECT_TRUE(boxes.shown.empty());
