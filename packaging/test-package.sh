@@ -57,9 +57,9 @@ log "built $(cd "$BUILD/package" && ls *.deb | tr '\n' ' ')"
 
 # 2. Control data: a Debian revision, a real maintainer, short description
 # lines, and each package's own dependencies: the libraries its program links
-# (found by dpkg-shlibdeps) and no more.
+# (found by dpkg-shlibdeps), the SVG icon engine, and no more.
 declare -A NEEDS=([schedule]="libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libcups2 libglib2.0-0"
-  [linefall]="libc6 libqt6widgets6 libqt6gui6 libnm0")
+  [linefall]="libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libnm0")
 declare -A NOT_NEEDS=([schedule]="libnm0 network-manager" [linefall]="libcups2 cups")
 declare -A RECOMMENDS=([schedule]="qt6-wayland" [linefall]="network-manager qt6-wayland")
 for p in schedule linefall; do

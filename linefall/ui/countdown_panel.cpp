@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
-#include <QSvgRenderer>
 #include <QTimer>
 
 namespace linefall {
@@ -46,17 +45,7 @@ QAccessibleInterface* PanelAccessibleFactory(const QString&, QObject* object) {
 }  // namespace
 
 QIcon LoadIconResource(const char* name) {
-    QSvgRenderer svg(QString(":/linefall/%1.svg").arg(name));
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        svg.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return QIcon(QString(":/linefall/%1.svg").arg(name));
 }
 
 CountdownPanel::CountdownPanel(const Settings& settings, const platform::Clock& clock,

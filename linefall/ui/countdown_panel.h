@@ -19,7 +19,7 @@ namespace linefall {
 inline constexpr const char* kHelpFile = ":/linefall/linefall.html";
 
 /// An icon of the program's resources by name: "LINEFALLICON", "LINEFALL_ON",
-/// "LINEFALL_OFF".
+/// "LINEFALL_OFF"; Qt's SVG icon engine draws it at any size.
 QIcon LoadIconResource(const char* name);
 
 class CountdownPanel final : public QWidget, public CountdownWindow {

@@ -1,6 +1,6 @@
 #pragma once
 // The program's icons, kept as SVG resources by name ("SCHEDULE",
-// "PLEXO32") and drawn with Qt's SVG renderer at the sizes asked for.
+// "PLEXO32"); Qt's SVG icon engine draws them at whatever size is asked for.
 
 #include <QIcon>
 #include <QString>
