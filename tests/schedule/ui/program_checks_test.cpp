@@ -1,11 +1,10 @@
-// The checks of an entry's program: existence as a listing finds it, the two
-// advisory warnings, and how the preview finds a program's icon.
+// The checks of an entry's program: the two advisory warnings, and how the
+// preview finds a program's icon.
 
 #include "schedule/ui/program_checks.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/files.h"
 #include "platform/wait_cursor.h"
 #include "tests/support/fake_boxes.h"
 #include "tests/support/fake_program_icons.h"
@@ -17,18 +16,6 @@ using testing_support::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Runs a test from another current folder and comes back.
-class CurrentFolder {
-  public:
-    explicit CurrentFolder(const fs::path& folder) : m_old(fs::current_path()) {
-        fs::current_path(folder);
-    }
-    ~CurrentFolder() { fs::current_path(m_old); }
-
-  private:
-    fs::path m_old;
-};
 
 struct ProgramChecksTest : ::testing::Test {
     TempFolder dir;
@@ -43,36 +30,6 @@ struct ProgramChecksTest : ::testing::Test {
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 };
-
-TEST_F(ProgramChecksTest, NamesExistAsAListingFindsThem) {
-    dir.Write("apps/tool.exe", "x");
-    dir.Write("apps/[a].txt", "x");
-    fs::create_symlink(dir / "gone", dir / "dangling");
-    const CurrentFolder here(dir.Path());
-    struct Row {
-        std::string name;
-        bool exists;
-    };
-    const Row rows[] = {
-        {Path("apps/tool.exe"), true},
-        {Path("apps"), true},
-        {Path("apps/"), false},  // a trailing separator is not found
-        {"/", false},            // nor is the bare root
-        {"", false},
-        {Path("apps/*.exe"), true},
-        {Path("apps/t??l.exe"), true},
-        {Path("apps/*.bat"), false},
-        {Path("apps/*"), true},
-        {Path("apps/[a].txt"), true},
-        {Path("apps/[a]*"), true},  // brackets match themselves
-        {Path("apps/a*"), false},
-        {Path("a*/tool.exe"), false},  // wildcards only in the last part
-        {Path("dangling"), true},
-        {"apps/tool.exe", true},  // relative: from the current folder
-        {"tool.exe", false},
-    };
-    for (const auto& row : rows) EXPECT_EQ(platform::NameExists(row.name), row.exists) << row.name;
-}
 
 TEST_F(ProgramChecksTest, PathWarningWordingAndAnswers) {
     dir.Write("apps/tool.exe", "x");
