@@ -229,7 +229,11 @@ bool AppendToFile(const std::filesystem::path& file, std::string_view bytes) {
     if (!fd) return false;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return false;
-    if (!S_ISREG(info.st_mode)) return Fail(EINVAL);
+    // A FIFO opens only while something reads it, and a full one refuses
+    // rather than waits; a character device (/dev/null) takes what it is
+    // given. A disk is never written over.
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode))
+        return Fail(EINVAL);
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;

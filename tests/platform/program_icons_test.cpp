@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -44,6 +48,10 @@ class Desktop final : public ::testing::Environment {
         root->Write("share/applications/hidden.desktop",
                     "[Desktop Entry]\nType=Application\nName=Hidden\nExec=" + Program("hidden") +
                         "\nIcon=x\nHidden=true\n");
+        // With TK_FIFO_ENTRY set, a FIFO named like an entry, which GIO's
+        // blocking read never gets past.
+        if (std::getenv("TK_FIFO_ENTRY"))
+            mkfifo((*root / "home/applications/a-fifo.desktop").c_str(), 0600);
         setenv("PATH", (*root / "bin").c_str(), 1);
         setenv("HOME", (*root / "home").c_str(), 1);
         setenv("XDG_DATA_HOME", (*root / "home").c_str(), 1);
@@ -79,6 +87,20 @@ TEST(GioProgramIcons, TheIconOfTheEntryThatStartsTheProgram) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(icons.IconFor(row.executable), row.icon) << row.executable;
+}
+
+// Run on a desktop with a FIFO among the entries (TK_FIFO_ENTRY): the preview
+// gets no icon but is never held up, the first question or a later one.
+TEST(GioProgramIconsWithAFifo, AnswerWithoutWaitingForIt) {
+    if (!std::getenv("TK_FIFO_ENTRY")) GTEST_SKIP() << "run with TK_FIFO_ENTRY=1";
+    const platform::GioProgramIcons icons;
+    for (int question = 0; question < 2; ++question) {
+        auto answer =
+            std::async(std::launch::async, [&] { return icons.IconFor(Desktop::Program("tool")); });
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready)
+            << "question " << question << " waits on the FIFO";
+        EXPECT_EQ(answer.get(), "");
+    }
 }
 
 }  // namespace

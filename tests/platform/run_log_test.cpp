@@ -58,6 +58,26 @@ TEST(RunLog, LinesFromManyThreadsNeverMix) {
     for (const auto& line : lines) EXPECT_EQ(line.substr(20), long_text);
 }
 
+TEST(AppendToFile, WritesWhatNeverMakesItWait) {
+    TempFolder dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directories(dir / "folder");
+    struct Row {
+        fs::path file;
+        bool written;
+    } rows[] = {
+        {dir / "new.log", true},      // made when missing
+        {"/dev/null", true},          // a character device takes it
+        {dir / "fifo", false},        // nobody reads it: no wait for a reader
+        {dir / "folder", false},      // no file
+        {dir / "none" / "x", false},  // no folder: not made here
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(platform::AppendToFile(row.file, "line\n"), row.written) << row.file;
+    EXPECT_TRUE(platform::AppendToFile(dir / "new.log", "more\n"));
+    EXPECT_EQ(ReadFile(dir / "new.log"), "line\nmore\n");
+}
+
 TEST(RunLog, ALogThatCannotBeWrittenIsPassedOverWithOneNotice) {
     TempFolder dir;
     dir.Write("not-a-folder", "a file where the log's folder should be\n");

@@ -60,8 +60,10 @@ bool WriteWholeFile(const std::filesystem::path& file, std::string_view bytes);
 
 /// Adds `bytes` at the end of `file` in one write, making the file (not its
 /// folder) when it is missing, so that lines appended by several writers at
-/// once never mix. Never waits and never writes into anything but a regular
-/// file. False, with errno set, when it cannot be done.
+/// once never mix. Never waits: a FIFO nobody reads, or one that is full,
+/// fails the write. Writes into a regular file, a FIFO or a character device
+/// (/dev/null), never into a block device. False, with errno set, when it
+/// cannot be done.
 bool AppendToFile(const std::filesystem::path& file, std::string_view bytes);
 
 /// The file a chain of links ends at (`name` itself when it is no link),
