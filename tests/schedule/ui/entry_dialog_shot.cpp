@@ -22,8 +22,8 @@
 
 namespace {
 
-/// A small picture for the preview, named by a desktop entry of the program.
-void WriteProgramIcon(const testing_support::TempFolder& dir, const std::string& program) {
+/// A small picture for the preview, the icon the desktop gives the program.
+std::string WriteProgramIcon(const testing_support::TempFolder& dir) {
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::transparent);
     QPainter painter(&icon);
@@ -36,10 +36,7 @@ void WriteProgramIcon(const testing_support::TempFolder& dir, const std::string&
     painter.end();
     const auto file = dir / "clock.png";
     icon.save(QString::fromStdString(file.string()));
-    dir.Write("data/applications/backup.desktop",
-              "[Desktop Entry]\nExec=" + program + "\nIcon=" + file.string() + "\n");
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (dir / "none").c_str(), 1);
+    return file.string();
 }
 
 }  // namespace
@@ -53,7 +50,7 @@ int main(int argc, char** argv) {
     testing_support::Desk desk;
     auto& runList = desk.runList;
     const std::string program = "/usr/bin/tar";
-    WriteProgramIcon(desk.dir, program);
+    desk.programIcons.icons[program] = WriteProgramIcon(desk.dir);
     const auto at = [](int year, int month, int day, int hour, int minute, int second) {
         return static_cast<std::int32_t>(
             platform::FromLocal(year, month, day, hour, minute, second));
