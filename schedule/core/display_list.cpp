@@ -11,8 +11,10 @@ void VectorDisplayList::DeleteLine(int index) {
     if (m_selection >= Count()) m_selection = -1;
 }
 
-void VectorDisplayList::SetLines(std::vector<std::string> lines) {
-    m_lines = std::move(lines);
+void VectorDisplayList::SetLines(const LineBlock& lines) {
+    m_lines.clear();
+    m_lines.reserve(static_cast<std::size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i) m_lines.emplace_back(lines.Line(i));
     m_selection = -1;
 }
 

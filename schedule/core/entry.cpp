@@ -56,6 +56,35 @@ class LineReader {
     std::size_t m_pos = 0;
 };
 
+/// The fields before the command, the same in both forms.
+template <class Fields>
+void ReadLeadingFields(LineReader& reader, Fields& fields) {
+    fields.tNextRun = reader.Number();
+    reader.SkipBlanks();
+    fields.tEnd = reader.Number();
+    reader.SkipBlanks();
+    fields.chFrequency = reader.Letter('O');
+    reader.SkipBlanks();
+    fields.wRunMode = static_cast<std::uint16_t>(reader.Number() & 0xFFFF);
+    reader.SkipBlanks();
+}
+
+/// DescriptionFromCommand as a part of the command.
+std::string_view DescriptionViewFromCommand(std::string_view command) {
+    if (command.find(' ') != std::string_view::npos) return command;
+    std::size_t end = command.size();
+    const auto dot = command.rfind('.');
+    if (dot != std::string_view::npos && dot != 0) end = dot;
+    std::size_t start = 0;
+    for (std::size_t i = end; i > 0; --i) {
+        if (IsFolderSeparator(command[i - 1]) && i - 1 != 0) {
+            start = i;
+            break;
+        }
+    }
+    return command.substr(start, end - start);
+}
+
 }  // namespace
 
 std::string FormatEntryLine(const TimedEntry& entry) {
@@ -82,54 +111,51 @@ std::string FormatEntryLine(const TimedEntry& entry) {
     return line;
 }
 
-TimedEntry ParseEntryLine(std::string_view line, LineForm form) {
-    TimedEntry entry;
+EntryLineView ReadEntryLine(std::string_view line) {
+    EntryLineView view;
     LineReader reader(line);
-    entry.tNextRun = reader.Number();
-    reader.SkipBlanks();
-    entry.tEnd = reader.Number();
-    reader.SkipBlanks();
-    entry.chFrequency = reader.Letter('O');
-    reader.SkipBlanks();
-    entry.wRunMode = static_cast<std::uint16_t>(reader.Number() & 0xFFFF);
-    reader.SkipBlanks();
-    if (form == LineForm::Short) {
-        entry.szCommand = reader.Rest();
-        entry.szDescription.clear();
-        return entry;
-    }
+    ReadLeadingFields(reader, view);
 
     bool found = false;
     const char commandEnd[] = {' ', kDirectoryMark};
-    entry.szCommand = reader.UpTo(std::string_view(commandEnd, 2), found);
-    entry.chPrint = '0';
+    view.szCommand = reader.UpTo(std::string_view(commandEnd, 2), found);
+    view.chPrint = '0';
     if (found) {
-        entry.szDirectory = reader.UpTo(" p", found);
+        view.szDirectory = reader.UpTo(" p", found);
         if (found) {
             // The description starts after the first "d" from the print flag on.
             const auto flagAt = reader.Position();
-            entry.chPrint = reader.Letter('0');
+            view.chPrint = reader.Letter('0');
             const auto d = line.find('d', flagAt);
-            if (d != std::string_view::npos) entry.szDescription = line.substr(d + 1);
+            if (d != std::string_view::npos) view.szDescription = line.substr(d + 1);
         }
     }
-    if (entry.szDescription.empty()) entry.szDescription = DescriptionFromCommand(entry.szCommand);
+    if (view.szDescription.empty()) view.szDescription = DescriptionViewFromCommand(view.szCommand);
+    return view;
+}
+
+TimedEntry ParseEntryLine(std::string_view line, LineForm form) {
+    TimedEntry entry;
+    if (form == LineForm::Short) {
+        LineReader reader(line);
+        ReadLeadingFields(reader, entry);
+        entry.szCommand = reader.Rest();
+        return entry;
+    }
+    const EntryLineView view = ReadEntryLine(line);
+    entry.tNextRun = view.tNextRun;
+    entry.tEnd = view.tEnd;
+    entry.chFrequency = view.chFrequency;
+    entry.wRunMode = view.wRunMode;
+    entry.szCommand = view.szCommand;
+    entry.szDirectory = view.szDirectory;
+    entry.chPrint = view.chPrint;
+    entry.szDescription = view.szDescription;
     return entry;
 }
 
 std::string DescriptionFromCommand(std::string_view command) {
-    if (command.find(' ') != std::string_view::npos) return std::string(command);
-    std::size_t end = command.size();
-    const auto dot = command.rfind('.');
-    if (dot != std::string_view::npos && dot != 0) end = dot;
-    std::size_t start = 0;
-    for (std::size_t i = end; i > 0; --i) {
-        if (IsFolderSeparator(command[i - 1]) && i - 1 != 0) {
-            start = i;
-            break;
-        }
-    }
-    return std::string(command.substr(start, end - start));
+    return std::string(DescriptionViewFromCommand(command));
 }
 
 void DefaultWorkingDirectory(std::string_view command, std::string& directory) {

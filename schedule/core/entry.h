@@ -69,6 +69,22 @@ std::string FormatEntryLine(const TimedEntry& entry);
 /// caller.
 TimedEntry ParseEntryLine(std::string_view line, LineForm form);
 
+/// The fields of a line in the full form as parts of the line itself, read
+/// by the rules of ParseEntryLine (an empty description already made from the
+/// command): ParseEntryLine(line, LineForm::Full) holds these very fields.
+/// Costs no copy, for reading many lines that are only shown.
+struct EntryLineView {
+    std::int32_t tNextRun = 0;
+    std::int32_t tEnd = 0;
+    char chFrequency = 'O';
+    std::uint16_t wRunMode = 0;
+    std::string_view szCommand;
+    std::string_view szDirectory;
+    char chPrint = '0';
+    std::string_view szDescription;
+};
+EntryLineView ReadEntryLine(std::string_view line);
+
 /// The description shown for an entry without one: the whole command when it
 /// holds a blank, else the file name without folder and extension
 /// ("C:\WINDOWS\NOTEPAD.EXE" and "/usr/bin/notepad.exe" give "NOTEPAD" and

@@ -29,35 +29,32 @@ std::string_view ShownDescription(std::string_view description) {
 
 std::string RunList::DisplayLine(const TimedEntry& entry) const {
     DayAndMinuteTexts texts;
-    return DisplayLine(entry, texts);
+    std::string line;
+    AppendDisplayLine(line, entry.tNextRun, entry.szDescription, texts);
+    return line;
 }
 
-std::string RunList::DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& texts) const {
-    const std::string_view shown = ShownDescription(entry.szDescription);
+void RunList::AppendDisplayLine(std::string& line, std::int32_t nextRun,
+                                std::string_view description, DayAndMinuteTexts& texts) const {
     platform::LocalFields local;
-    std::string line;
-    if (platform::ToLocal(entry.tNextRun, local)) {
+    if (platform::ToLocal(nextRun, local)) {
         if (local.year != texts.year || local.month != texts.month || local.day != texts.day) {
             texts.date = m_text.FormatDateText(local.month, local.day, local.year);
             texts.year = local.year;
             texts.month = local.month;
             texts.day = local.day;
         }
-        if (local.hour != texts.hour || local.minute != texts.minute) {
-            texts.time = m_text.FormatTimeText(local.hour, local.minute);
-            texts.hour = local.hour;
-            texts.minute = local.minute;
-        }
-        line.reserve(texts.date.size() + texts.time.size() + shown.size() + 5);
+        if (texts.times.empty()) texts.times.resize(24 * 60);
+        auto& time = texts.times.at(static_cast<std::size_t>(local.hour * 60 + local.minute));
+        if (!time) time = m_text.FormatTimeText(local.hour, local.minute);
         line += texts.date;
         line += " at ";
-        line += texts.time;
+        line += *time;
     } else {
-        line = " at ";
+        line += " at ";
     }
     line += ' ';
-    line += shown;
-    return line;
+    line += ShownDescription(description);
 }
 
 int RunList::AddEntry(const TimedEntry& entry) {
@@ -89,23 +86,26 @@ void RunList::RemoveEntryAt(int index) {
 }
 
 void RunList::RebuildDisplayList() {
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(hSort.Count()));
+    LineBlock lines;
+    lines.ends.reserve(static_cast<std::size_t>(hSort.Count()));
     {
         const DateTimeText::Hold hold(m_text);
-        // The lines come in time order: neighbours mostly share their day, and
-        // often their minute, so their texts are made once.
+        // The lines come in time order: neighbours mostly share their day, so
+        // its text is made once, and a minute's text is made once for all.
+        // Only the two fields shown are read, as parts of the entry line.
         DayAndMinuteTexts texts;
         hSort.ForEach([&](const std::string& line) {
-            lines.push_back(DisplayLine(ParseEntryLine(line, LineForm::Full), texts));
+            const EntryLineView entry = ReadEntryLine(line);
+            AppendDisplayLine(lines.text, entry.tNextRun, entry.szDescription, texts);
+            lines.EndLine();
         });
     }
-    m_display.SetLines(std::move(lines));
+    m_display.SetLines(lines);
 }
 
 void RunList::Clear() {
     m_sorted.Clear();
-    m_display.SetLines({});
+    m_display.SetLines(LineBlock{});
 }
 
 std::optional<std::string> RunList::SelectedLine() const {

@@ -10,6 +10,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "schedule/core/display_list.h"
@@ -68,13 +70,18 @@ class RunList {
     const DisplayList& Display() const { return m_display; }
 
   private:
-    /// The date and time texts of the last display line made, for the next
-    /// one on the same day or in the same minute (while the settings are held).
+    /// The date text of the last display line made, for the next one on the
+    /// same day, and the time text of every minute of the day once made (while
+    /// the settings are held, the texts stay what they were).
     struct DayAndMinuteTexts {
-        int year = -1, month = -1, day = -1, hour = -1, minute = -1;
-        std::string date, time;
+        int year = -1, month = -1, day = -1;
+        std::string date;
+        std::vector<std::optional<std::string>> times;  ///< by hour * 60 + minute
     };
-    std::string DisplayLine(const TimedEntry& entry, DayAndMinuteTexts& texts) const;
+    /// Appends the display line of an entry due at `nextRun` with this
+    /// description to `line`.
+    void AppendDisplayLine(std::string& line, std::int32_t nextRun, std::string_view description,
+                           DayAndMinuteTexts& texts) const;
 
     SortedLines m_sorted;
 

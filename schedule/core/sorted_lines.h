@@ -31,8 +31,15 @@ class SortedLines {
     /// Calls `visit` with every line, first to last.
     template <class Visit>
     void ForEach(Visit&& visit) const {
-        for (const auto& chunk : m_chunks)
-            for (const auto& line : chunk) visit(line.text);
+        // The texts lie apart on the heap: a later one is fetched while this
+        // one is read, so a pass over every line seldom waits for memory.
+        constexpr std::size_t kAhead = 8;
+        for (const auto& chunk : m_chunks) {
+            for (std::size_t i = 0; i < chunk.size(); ++i) {
+                if (i + kAhead < chunk.size()) __builtin_prefetch(chunk[i + kAhead].text.data());
+                visit(chunk[i].text);
+            }
+        }
     }
 
     /// The order of lines: by leading number, then by text without case.

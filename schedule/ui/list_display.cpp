@@ -117,23 +117,22 @@ void PackedLines::Erase(int index) {
     --m_count;
 }
 
-void PackedLines::Assign(const std::vector<std::string>& lines) {
+void PackedLines::Assign(const LineBlock& lines) {
+    const std::size_t count = lines.ends.size();
     m_chunks.clear();
-    m_chunks.reserve(lines.size() / kChunkLines + 1);
-    for (std::size_t first = 0; first < lines.size(); first += kChunkLines) {
-        const std::size_t last = std::min(lines.size(), first + kChunkLines);
+    m_chunks.reserve(count / kChunkLines + 1);
+    for (std::size_t first = 0; first < count; first += kChunkLines) {
+        const std::size_t last = std::min(count, first + kChunkLines);
+        // The chunk's lines lie together in the block: one copy of their text.
+        const std::size_t begin = first == 0 ? 0 : lines.ends[first - 1];
         Chunk chunk;
-        std::size_t size = 0;
-        for (std::size_t k = first; k < last; ++k) size += lines[k].size();
-        chunk.text.reserve(size);
+        chunk.text.assign(lines.text, begin, lines.ends[last - 1] - begin);
         chunk.ends.reserve(last - first);
-        for (std::size_t k = first; k < last; ++k) {
-            chunk.text += lines[k];
-            chunk.ends.push_back(static_cast<std::uint32_t>(chunk.text.size()));
-        }
+        for (std::size_t k = first; k < last; ++k)
+            chunk.ends.push_back(static_cast<std::uint32_t>(lines.ends[k] - begin));
         m_chunks.push_back(std::move(chunk));
     }
-    m_count = static_cast<int>(lines.size());
+    m_count = static_cast<int>(count);
 }
 
 std::string_view PackedLines::At(int index) const {
@@ -170,7 +169,7 @@ void DisplayLineModel::DeleteLine(int index) {
     endRemoveRows();
 }
 
-void DisplayLineModel::SetLines(const std::vector<std::string>& lines) {
+void DisplayLineModel::SetLines(const LineBlock& lines) {
     beginResetModel();
     m_lines.Assign(lines);
     endResetModel();
@@ -204,7 +203,7 @@ void ListDisplay::DeleteLine(int index) {
     m_model->DeleteLine(index);
 }
 
-void ListDisplay::SetLines(std::vector<std::string> lines) {
+void ListDisplay::SetLines(const LineBlock& lines) {
     m_model->SetLines(lines);
 }
 

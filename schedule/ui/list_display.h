@@ -23,7 +23,7 @@ class PackedLines {
   public:
     void Insert(int index, std::string_view text);
     void Erase(int index);
-    void Assign(const std::vector<std::string>& lines);
+    void Assign(const LineBlock& lines);
     std::string_view At(int index) const;
     int Count() const { return m_count; }
 
@@ -50,7 +50,7 @@ class DisplayLineModel final : public QAbstractListModel {
 
     void InsertLine(int index, const std::string& text);
     void DeleteLine(int index);
-    void SetLines(const std::vector<std::string>& lines);
+    void SetLines(const LineBlock& lines);
     std::string Line(int index) const;
 
   private:
@@ -64,7 +64,7 @@ class ListDisplay final : public DisplayList {
 
     void InsertLine(int index, const std::string& text) override;
     void DeleteLine(int index) override;
-    void SetLines(std::vector<std::string> lines) override;
+    void SetLines(const LineBlock& lines) override;
     int Count() const override { return m_model->rowCount(); }
     std::string Line(int index) const override;
     /// The selected row, or -1; the current row alone does not count.

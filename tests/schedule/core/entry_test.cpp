@@ -81,8 +81,20 @@ TEST(EntryLine, DamagedLinesReadAsDocumented) {
          {2147483647, 2147483647, 'W', 1, "x", "", '0', "Y"}},
         {"letters for numbers", "ab cd", {0, 0, 'a', 0, "b cd", "", '0', "b cd"}},
     };
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         EXPECT_EQ(ParseEntryLine(row.line, LineForm::Full), row.expected) << row.name;
+        // The reading in place gives the same fields, as parts of the line.
+        const schedule::EntryLineView view = schedule::ReadEntryLine(row.line);
+        const TimedEntry viewed{view.tNextRun,
+                                view.tEnd,
+                                view.chFrequency,
+                                view.wRunMode,
+                                std::string(view.szCommand),
+                                std::string(view.szDirectory),
+                                view.chPrint,
+                                std::string(view.szDescription)};
+        EXPECT_EQ(viewed, row.expected) << row.name;
+    }
 }
 
 TEST(EntryLine, DescriptionFromCommand) {

@@ -76,6 +76,38 @@ TEST_F(RunListTest, ListShowsAtMostALinesWorthOfADescription) {
     }
 }
 
+// A rebuild reads only the time and the description of each line, in place;
+// every display line is the one a full parse of the line gives, damaged lines
+// and minutes met again on another day included.
+TEST_F(RunListTest, RebuildShowsWhatAFullParseShows) {
+    const std::string mark(1, schedule::kDirectoryMark);
+    const std::vector<std::string> lines = {
+        "835000001 2082758399 O 1 /bin/true " + mark + " p0 dPlain",
+        "835000001 2082758399 O 1 /bin/true " + mark + "/tmp p0 d",
+        "835086401 2082758399 D 1 /usr/bin/gzip -k f " + mark + " p0 d",
+        "835086461 2 D 1 /bin/true p1 dX",
+        "835086461 2 D 1 /bin/true " + mark + "/tmp dX",
+        "835172861 2 D 1 C:\\TOOLS\\RUN.EXE " + mark + "/tmp p",
+        "835172861 2 D 1 /bin/true " + mark + "/tmp p1",
+        "835172861 2 D 1 /bin/true " + mark + "/tmp pd",
+        "835172861 2 D 1 /bin/true " + mark + "/tmp p0 d" + std::string(300, 'z'),
+        "99999999999 2147483648 W 65537 x " + mark + " p0 dY",
+        "",
+        "12 34",
+        "ab cd",
+        " 835000001 leading blank",
+    };
+    for (const auto& line : lines) runList.AddSortedLine(line);
+    runList.RebuildDisplayList();
+    ASSERT_EQ(display.Count(), static_cast<int>(lines.size()));
+    for (int row = 0; row < display.Count(); ++row) {
+        const auto& line = runList.hSort.At(row);
+        EXPECT_EQ(display.Line(row),
+                  runList.DisplayLine(schedule::ParseEntryLine(line, schedule::LineForm::Full)))
+            << line;
+    }
+}
+
 TEST_F(RunListTest, RemoveKeepsListsInStep) {
     for (int i = 0; i < 5; ++i)
         runList.AddEntry(Entry(1000 + i * 60, 'O', 2082758399, std::to_string(i)));

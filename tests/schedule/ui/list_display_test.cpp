@@ -22,6 +22,12 @@ void ExpectSame(const DisplayLineModel& model, const std::vector<std::string>& l
     }
 }
 
+schedule::LineBlock Block(const std::vector<std::string>& lines) {
+    schedule::LineBlock block;
+    for (const auto& line : lines) block.Append(line);
+    return block;
+}
+
 std::string Text(std::mt19937& random) {
     // Empty lines and lines of every length up to a few hundred characters.
     std::uniform_int_distribution<int> length(0, 300);
@@ -36,7 +42,7 @@ TEST(DisplayLineModel, KeepsLinesInOrderThroughInsertsAndDeletes) {
         std::vector<std::string> lines;
         std::mt19937 random(static_cast<unsigned>(start) + 5);
         for (int i = 0; i < start; ++i) lines.push_back(Text(random));
-        model.SetLines(lines);
+        model.SetLines(Block(lines));
         ExpectSame(model, lines);
         // Grow past several chunk splits, then shrink to nothing.
         for (int step = 0; step < 3000; ++step) {
@@ -66,7 +72,7 @@ TEST(DisplayLineModel, KeepsLinesInOrderThroughInsertsAndDeletes) {
 
 TEST(DisplayLineModel, RowsOutsideTheListAreRefused) {
     DisplayLineModel model;
-    model.SetLines({"one", "two"});
+    model.SetLines(Block({"one", "two"}));
     model.InsertLine(5, "far");
     model.InsertLine(-1, "before");
     model.DeleteLine(2);
