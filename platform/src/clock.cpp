@@ -38,8 +38,10 @@ void RefreshZone() {
 
 }  // namespace
 
-bool ToLocal(std::int64_t time, LocalFields& fields) {
-    RefreshZone();
+namespace {
+
+/// ToLocal with the zone rules as last read.
+bool ConvertToLocal(std::int64_t time, LocalFields& fields) {
     const std::time_t t = static_cast<std::time_t>(time);
     std::tm tm{};
     if (localtime_r(&t, &tm) == nullptr) return false;
@@ -51,6 +53,21 @@ bool ToLocal(std::int64_t time, LocalFields& fields) {
     fields.second = tm.tm_sec;
     fields.weekday = tm.tm_wday;
     return true;
+}
+
+}  // namespace
+
+bool ToLocal(std::int64_t time, LocalFields& fields) {
+    RefreshZone();
+    return ConvertToLocal(time, fields);
+}
+
+LocalConverter::LocalConverter() {
+    RefreshZone();
+}
+
+bool LocalConverter::ToLocal(std::int64_t time, LocalFields& fields) const {
+    return ConvertToLocal(time, fields);
 }
 
 namespace {

@@ -37,7 +37,7 @@ std::string RunList::DisplayLine(const TimedEntry& entry) const {
 void RunList::AppendDisplayLine(std::string& line, std::int32_t nextRun,
                                 std::string_view description, DayAndMinuteTexts& texts) const {
     platform::LocalFields local;
-    if (platform::ToLocal(nextRun, local)) {
+    if (texts.zone.ToLocal(nextRun, local)) {
         if (local.year != texts.year || local.month != texts.month || local.day != texts.day) {
             texts.date = m_text.FormatDateText(local.month, local.day, local.year);
             texts.year = local.year;

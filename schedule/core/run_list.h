@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/message_box.h"
 #include "schedule/core/display_list.h"
 #include "schedule/core/entry.h"
@@ -72,8 +73,10 @@ class RunList {
   private:
     /// The date text of the last display line made, for the next one on the
     /// same day, and the time text of every minute of the day once made (while
-    /// the settings are held, the texts stay what they were).
+    /// the settings are held, the texts stay what they were); the zone rules
+    /// are looked at once, when these are made.
     struct DayAndMinuteTexts {
+        platform::LocalConverter zone;
         int year = -1, month = -1, day = -1;
         std::string date;
         std::vector<std::optional<std::string>> times;  ///< by hour * 60 + minute

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 
 #include "tests/support/temp_folder.h"
@@ -19,6 +20,21 @@ TEST(LocalTime, ConvertsBothWaysInZone) {
     EXPECT_EQ(f.minute, 5);
     EXPECT_EQ(f.weekday, 4);
     EXPECT_EQ(platform::FromLocal(1996, 7, 4, 9, 5, 0), 836485500);
+}
+
+// A converter looks at the zone when it is made, as ToLocal does for every
+// time: a TZ changed since the last conversion is seen.
+TEST(LocalTime, ConverterReadsTheZoneWhenMade) {
+    EnvGuard tz("TZ", "UTC0");
+    platform::LocalFields f;
+    ASSERT_TRUE(platform::ToLocal(836485500, f));  // 1996-07-04 13:05 UTC
+    EXPECT_EQ(f.hour, 13);
+    setenv("TZ", "JST-9", 1);  // the guard puts the old value back
+    const platform::LocalConverter converter;
+    ASSERT_TRUE(converter.ToLocal(836485500, f));
+    EXPECT_EQ(f.day, 4);
+    EXPECT_EQ(f.hour, 22);
+    EXPECT_EQ(f.minute, 5);
 }
 
 TEST(LocalTime, NormalisesAndRefusesOutOfRange) {

@@ -49,6 +49,14 @@ struct LocalFields {
 /// converted (the fields are then left as they were).
 bool ToLocal(std::int64_t time, LocalFields& fields);
 
+/// Converts times in a row as ToLocal does, with the zone rules looked at
+/// once, when it is made, rather than for every time: for a whole list.
+class LocalConverter {
+  public:
+    LocalConverter();
+    bool ToLocal(std::int64_t time, LocalFields& fields) const;
+};
+
 /// Converts local calendar fields to a time, normalising out-of-range fields
 /// (day 31 of April is 1 May, minute 75 a quarter past the next hour), with
 /// daylight saving decided by the zone's rules. A wall time that occurs twice
