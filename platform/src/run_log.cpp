@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <system_error>
 
 #include "platform/file_io.h"
 
@@ -40,10 +39,10 @@ void FileRunLog::Record(std::string_view line) {
     text += line;
     text += '\n';
     std::lock_guard lock(m_mutex);
-    std::error_code ignored;
-    if (m_file.has_parent_path())
-        std::filesystem::create_directories(m_file.parent_path(), ignored);
-    if (AppendToFile(m_file, text) || m_noticed) return;
+    // The folder is made only when the first append finds it missing.
+    if (AppendToFile(m_file, text) || (MakeFolderOf(m_file) && AppendToFile(m_file, text)) ||
+        m_noticed)
+        return;
     m_noticed = true;
     std::fprintf(stderr, "%s %s: the run log %s cannot be written (%s); runs are not recorded\n",
                  LocalTimeStamp().c_str(), m_program.c_str(), m_file.c_str(), std::strerror(errno));
