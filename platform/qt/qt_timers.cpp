@@ -56,7 +56,10 @@ bool QtTimers::StartOnSecond(int id, std::uint32_t periodMs) {
             std::uint64_t expiries = 0;
             if (read(it->second.fd, &expiries, sizeof expiries) != sizeof expiries) return;
             // Expiries missed while a tick was being handled make one tick.
-            PostTick(id);
+            // Handled here, without a posted call: a notifier, unlike a QTimer,
+            // is served again in a loop nested in its own handler, and a
+            // second trip through the loop would cost every tick a wake-up.
+            if (it->second.armed) m_onTick(id);
         });
     }
     if (auto plain = m_timers.find(id); plain != m_timers.end()) plain->second->stop();
@@ -77,9 +80,9 @@ bool QtTimers::StartOnSecond(int id, std::uint32_t periodMs) {
 
 void QtTimers::PostTick(int id) {
     // Qt holds a QTimer back while its own timeout runs, so a handler that
-    // opened a box there would stop that timer until the box is closed. Every
-    // tick is therefore handled as a posted call, after the timeout returned;
-    // one waiting call per timer is enough.
+    // opened a box there would stop that timer until the box is closed. A
+    // QTimer's tick is therefore handled as a posted call, after the timeout
+    // returned; one waiting call per timer is enough.
     if (!m_waiting.insert(id).second) return;
     QMetaObject::invokeMethod(
         &m_context,
