@@ -145,7 +145,7 @@ void BM_HSortAdd(benchmark::State& state) {
     Schedule s;
     FillRunList(s.runList, static_cast<int>(state.range(0)));
     schedule::SortedLines lines;
-    s.runList.hSort.ForEach([&](const std::string& line) { lines.Add(line); });
+    s.runList.hSort.ForEach([&](std::string_view line) { lines.Add(line); });
     std::mt19937 random(13);
     for (auto _ : state) {
         auto line = FormatEntryLine(FutureEntry(random));

@@ -11,10 +11,10 @@ void VectorDisplayList::DeleteLine(int index) {
     if (m_selection >= Count()) m_selection = -1;
 }
 
-void VectorDisplayList::SetLines(const LineBlock& lines) {
+void VectorDisplayList::SetLines(PackedLines lines) {
     m_lines.clear();
     m_lines.reserve(static_cast<std::size_t>(lines.Count()));
-    for (int i = 0; i < lines.Count(); ++i) m_lines.emplace_back(lines.Line(i));
+    lines.ForEach([this](std::string_view line) { m_lines.emplace_back(line); });
     m_selection = -1;
 }
 

@@ -9,27 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "schedule/core/packed_lines.h"
+
 namespace schedule {
-
-/// Lines of text one after another in one buffer: a whole list made and
-/// handed over without a string for each line.
-struct LineBlock {
-    std::string text;               ///< every line's text, first to last
-    std::vector<std::size_t> ends;  ///< where each line's text ends in `text`
-
-    int Count() const { return static_cast<int>(ends.size()); }
-    std::string_view Line(int index) const {
-        const auto i = static_cast<std::size_t>(index);
-        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-        return std::string_view(text).substr(begin, ends[i] - begin);
-    }
-    /// Ends the line whose text was appended to `text` since the last one.
-    void EndLine() { ends.push_back(text.size()); }
-    void Append(std::string_view line) {
-        text += line;
-        EndLine();
-    }
-};
 
 class DisplayList {
   public:
@@ -37,8 +19,9 @@ class DisplayList {
     /// Inserts a line at `index`; an index equal to Count() appends.
     virtual void InsertLine(int index, const std::string& text) = 0;
     virtual void DeleteLine(int index) = 0;
-    /// Replaces every line at once (one pass, for a whole schedule).
-    virtual void SetLines(const LineBlock& lines) = 0;
+    /// Replaces every line at once (one pass, for a whole schedule); the
+    /// lines are handed over, not copied.
+    virtual void SetLines(PackedLines lines) = 0;
     virtual int Count() const = 0;
     virtual std::string Line(int index) const = 0;
     /// The selected row, or -1 when no row is selected.
@@ -49,7 +32,7 @@ class VectorDisplayList final : public DisplayList {
   public:
     void InsertLine(int index, const std::string& text) override;
     void DeleteLine(int index) override;
-    void SetLines(const LineBlock& lines) override;
+    void SetLines(PackedLines lines) override;
     int Count() const override { return static_cast<int>(m_lines.size()); }
     std::string Line(int index) const override { return m_lines.at(static_cast<size_t>(index)); }
     int Selection() const override { return m_selection; }

@@ -1,6 +1,7 @@
 #include "schedule/core/entry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace schedule {
@@ -85,20 +86,24 @@ std::string_view DescriptionViewFromCommand(std::string_view command) {
     return command.substr(start, end - start);
 }
 
+/// Appends a number as an unsigned decimal.
+void AppendNumber(std::string& line, std::uint32_t value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    line.append(digits, end);
+}
+
 }  // namespace
 
-std::string FormatEntryLine(const TimedEntry& entry) {
-    std::string line;
-    line.reserve(32 + entry.szCommand.size() + entry.szDirectory.size() +
-                 entry.szDescription.size());
+void AppendEntryLine(std::string& line, const EntryLineView& entry) {
     // Times are written as unsigned decimals.
-    line += std::to_string(static_cast<std::uint32_t>(entry.tNextRun));
+    AppendNumber(line, static_cast<std::uint32_t>(entry.tNextRun));
     line += ' ';
-    line += std::to_string(static_cast<std::uint32_t>(entry.tEnd));
+    AppendNumber(line, static_cast<std::uint32_t>(entry.tEnd));
     line += ' ';
     line += entry.chFrequency;
     line += ' ';
-    line += std::to_string(entry.wRunMode);
+    AppendNumber(line, entry.wRunMode);
     line += ' ';
     line += entry.szCommand;
     line += ' ';
@@ -108,6 +113,14 @@ std::string FormatEntryLine(const TimedEntry& entry) {
     line += entry.chPrint;
     line += " d";
     line += entry.szDescription;
+}
+
+std::string FormatEntryLine(const TimedEntry& entry) {
+    std::string line;
+    line.reserve(32 + entry.szCommand.size() + entry.szDirectory.size() +
+                 entry.szDescription.size());
+    AppendEntryLine(line, {entry.tNextRun, entry.tEnd, entry.chFrequency, entry.wRunMode,
+                           entry.szCommand, entry.szDirectory, entry.chPrint, entry.szDescription});
     return line;
 }
 
@@ -134,12 +147,23 @@ EntryLineView ReadEntryLine(std::string_view line) {
     return view;
 }
 
+EntryLineView ReadShortEntryLine(std::string_view line) {
+    EntryLineView view;
+    LineReader reader(line);
+    ReadLeadingFields(reader, view);
+    view.szCommand = reader.Rest();
+    return view;
+}
+
 TimedEntry ParseEntryLine(std::string_view line, LineForm form) {
     TimedEntry entry;
     if (form == LineForm::Short) {
-        LineReader reader(line);
-        ReadLeadingFields(reader, entry);
-        entry.szCommand = reader.Rest();
+        const EntryLineView view = ReadShortEntryLine(line);
+        entry.tNextRun = view.tNextRun;
+        entry.tEnd = view.tEnd;
+        entry.chFrequency = view.chFrequency;
+        entry.wRunMode = view.wRunMode;
+        entry.szCommand = view.szCommand;
         return entry;
     }
     const EntryLineView view = ReadEntryLine(line);
@@ -158,8 +182,7 @@ std::string DescriptionFromCommand(std::string_view command) {
     return std::string(DescriptionViewFromCommand(command));
 }
 
-void DefaultWorkingDirectory(std::string_view command, std::string& directory) {
-    if (!directory.empty()) return;
+std::string_view DefaultDirectoryOf(std::string_view command) {
     const auto program = command.substr(0, command.find(' '));
     std::size_t separator = std::string_view::npos;
     for (std::size_t i = program.size(); i > 0; --i) {
@@ -168,10 +191,15 @@ void DefaultWorkingDirectory(std::string_view command, std::string& directory) {
             break;
         }
     }
-    if (separator == std::string_view::npos) return;
-    std::string result(command.substr(0, separator + 1));
-    if (result.size() != 3 && result != "/") result.pop_back();
-    directory = result;
+    if (separator == std::string_view::npos) return {};
+    auto result = command.substr(0, separator + 1);
+    if (result.size() != 3 && result != "/") result.remove_suffix(1);
+    return result;
+}
+
+void DefaultWorkingDirectory(std::string_view command, std::string& directory) {
+    if (!directory.empty()) return;
+    directory = DefaultDirectoryOf(command);
 }
 
 std::int32_t ScheduleTime(std::int64_t now) {

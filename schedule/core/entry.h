@@ -46,11 +46,6 @@ std::int32_t ScheduleTime(std::int64_t now);
 /// files with a version header. Short: "%lu %lu %c %u %s", older files.
 enum class LineForm { Full, Short };
 
-/// Gives the full line form of an entry. Never fails; fields are written as
-/// they are, so a field holding a marker gives a line that reads back
-/// differently (the dialog refuses such fields).
-std::string FormatEntryLine(const TimedEntry& entry);
-
 /// Reads an entry from a line in either form. Never fails and never reads past
 /// the line. Ordinary lines read exactly as the format wrote them. Damaged
 /// lines read as follows:
@@ -84,6 +79,18 @@ struct EntryLineView {
     std::string_view szDescription;
 };
 EntryLineView ReadEntryLine(std::string_view line);
+/// A line in the short form as parts of the line: the leading fields and the
+/// command (the rest of the line), as ParseEntryLine(line, LineForm::Short)
+/// reads them; directory and description empty, print flag '0'.
+EntryLineView ReadShortEntryLine(std::string_view line);
+
+/// Gives the full line form of an entry. Never fails; fields are written as
+/// they are, so a field holding a marker gives a line that reads back
+/// differently (the dialog refuses such fields).
+std::string FormatEntryLine(const TimedEntry& entry);
+/// Appends the full line form of an entry given by its parts to `line`, as
+/// FormatEntryLine writes it.
+void AppendEntryLine(std::string& line, const EntryLineView& entry);
 
 /// The description shown for an entry without one: the whole command when it
 /// holds a blank, else the file name without folder and extension
@@ -96,5 +103,8 @@ std::string DescriptionFromCommand(std::string_view command);
 /// without that separator unless the result is a root ("C:\" or "/"). Leaves a
 /// non-empty directory, and a program without a folder, alone.
 void DefaultWorkingDirectory(std::string_view command, std::string& directory);
+/// The folder DefaultWorkingDirectory takes from a command: a part of it,
+/// empty for a program without a folder.
+std::string_view DefaultDirectoryOf(std::string_view command);
 
 }  // namespace schedule

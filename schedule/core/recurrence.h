@@ -54,10 +54,11 @@ std::optional<std::int32_t> NextRunAfter(const TimedEntry& entry);
 void RebookAfterRun(RunList& runList);
 
 /// Books an entry read from a file at `loadTime` (read once when the reading
-/// began): drops a Once entry whose time the clock has passed and any entry
-/// whose end the load time has passed; brings other past times forward to the
-/// first occurrence after the load time; adds the full line to hSort only.
-void BookLoadedEntry(RunList& runList, TimedEntry entry, std::int64_t loadTime,
-                     const platform::Clock& clock);
+/// began), given its next run, end and frequency letter: none for a Once
+/// entry whose time the clock has passed and for any entry whose end the load
+/// time has passed; for others the time it is booked for, a past time brought
+/// forward to the first occurrence after the load time.
+std::optional<std::int32_t> BookLoadedEntry(std::int32_t nextRun, std::int32_t end, char frequency,
+                                            std::int64_t loadTime, const platform::Clock& clock);
 
 }  // namespace schedule

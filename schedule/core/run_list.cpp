@@ -1,5 +1,6 @@
 #include "schedule/core/run_list.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -86,26 +87,27 @@ void RunList::RemoveEntryAt(int index) {
 }
 
 void RunList::RebuildDisplayList() {
-    LineBlock lines;
-    lines.ends.reserve(static_cast<std::size_t>(hSort.Count()));
+    PackedLines lines;
+    std::string line;
     {
         const DateTimeText::Hold hold(m_text);
         // The lines come in time order: neighbours mostly share their day, so
         // its text is made once, and a minute's text is made once for all.
         // Only the two fields shown are read, as parts of the entry line.
         DayAndMinuteTexts texts;
-        hSort.ForEach([&](const std::string& line) {
-            const EntryLineView entry = ReadEntryLine(line);
-            AppendDisplayLine(lines.text, entry.tNextRun, entry.szDescription, texts);
-            lines.EndLine();
+        hSort.ForEach([&](std::string_view entryLine) {
+            const EntryLineView entry = ReadEntryLine(entryLine);
+            line.clear();
+            AppendDisplayLine(line, entry.tNextRun, entry.szDescription, texts);
+            lines.Append(line);
         });
     }
-    m_display.SetLines(lines);
+    m_display.SetLines(std::move(lines));
 }
 
 void RunList::Clear() {
     m_sorted.Clear();
-    m_display.SetLines(LineBlock{});
+    m_display.SetLines(PackedLines{});
 }
 
 std::optional<std::string> RunList::SelectedLine() const {

@@ -39,9 +39,12 @@ class RunList {
     /// Makes every display line again from hSort, in one pass.
     void RebuildDisplayList();
 
-    /// Inserts a line into hSort only, and gives its index (loading a file,
-    /// whose display lines are made at once by RebuildDisplayList after).
-    int AddSortedLine(std::string line) { return m_sorted.Add(std::move(line)); }
+    /// Inserts a line into hSort only, and gives its index.
+    int AddSortedLine(std::string_view line) { return m_sorted.Add(line); }
+    /// Makes hSort the given lines, sorted (loading a file, whose display
+    /// lines are made at once by RebuildDisplayList after). Does not reload
+    /// the current entry.
+    void AssignSortedLines(const LineBlock& lines) { m_sorted.Assign(lines); }
     /// Empties hSort and the display list. Does not reload the current entry.
     void Clear();
 

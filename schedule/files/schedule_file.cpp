@@ -44,7 +44,7 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
     const std::int64_t loadTime = ScheduleTime(m_clock.Now());
     bChanged = false;
     // Only a regular file is read: a FIFO or a device would never end.
-    const auto read = platform::ReadWholeFile(name);
+    auto read = platform::ReadWholeFile(name);
     if (read.status != platform::ReadStatus::Ok) {
         m_boxes.Show({.text = "|" + name + "| not found.",
                       .caption = "Warning",
@@ -61,16 +61,27 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
         form = LineForm::Full;
         rest = firstEnd == std::string_view::npos ? std::string_view() : rest.substr(firstEnd + 1);
     }
+    // The booked lines are gathered in one block and sorted once; they are
+    // about as long as the file's.
+    LineBlock booked;
+    booked.text.reserve(rest.size() + rest.size() / 8);
     const bool cutOff = ForEachEndedLine(rest, [&](std::string_view line) {
-        TimedEntry entry = ParseEntryLine(line, form);
-        if (form == LineForm::Short) {
-            entry.chPrint = '0';
-            entry.szDescription.clear();
-            entry.szDirectory.clear();
-            DefaultWorkingDirectory(entry.szCommand, entry.szDirectory);
+        EntryLineView entry;
+        if (form == LineForm::Full) {
+            entry = ReadEntryLine(line);
+        } else {
+            entry = ReadShortEntryLine(line);
+            entry.szDirectory = DefaultDirectoryOf(entry.szCommand);
         }
-        BookLoadedEntry(m_runList, std::move(entry), loadTime, m_clock);
+        const auto time =
+            BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime, m_clock);
+        if (!time) return;
+        entry.tNextRun = *time;
+        AppendEntryLine(booked.text, entry);
+        booked.EndLine();
     });
+    std::string().swap(read.bytes);
+    m_runList.AssignSortedLines(booked);
     UpdateWindowTitle();
     if (cutOff) ReportCutOffLine(name);
     return true;
@@ -87,7 +98,7 @@ void ScheduleFile::ReportCutOffLine(const std::string& name) {
 
 bool ScheduleFile::SaveScheduleFile(platform::WindowHandle owner) {
     std::string bytes = "Version=" + szVersion + "\r\n";
-    m_runList.hSort.ForEach([&](const std::string& line) {
+    m_runList.hSort.ForEach([&](std::string_view line) {
         bytes += line;
         bytes += "\r\n";
     });

@@ -7,39 +7,11 @@
 
 #include <QAbstractListModel>
 #include <QListView>
-#include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "schedule/core/display_list.h"
 
 namespace schedule::ui {
-
-/// Lines of text in chunks of packed characters: a few bytes beyond its text
-/// for each line, and inserting or deleting one line of 100,000 moves the
-/// text of one chunk only.
-class PackedLines {
-  public:
-    void Insert(int index, std::string_view text);
-    void Erase(int index);
-    void Assign(const LineBlock& lines);
-    std::string_view At(int index) const;
-    int Count() const { return m_count; }
-
-  private:
-    struct Chunk {
-        std::string text;
-        std::vector<std::uint32_t> ends;  ///< where each line's text ends
-        std::size_t Begin(std::size_t i) const { return i == 0 ? 0 : ends[i - 1]; }
-    };
-    /// The chunk holding `index` (or the end, for the row after the last) and
-    /// the index within it.
-    std::pair<std::size_t, std::size_t> Locate(int index) const;
-
-    std::vector<Chunk> m_chunks;
-    int m_count = 0;
-};
 
 /// The display lines as a one-column model.
 class DisplayLineModel final : public QAbstractListModel {
@@ -50,7 +22,7 @@ class DisplayLineModel final : public QAbstractListModel {
 
     void InsertLine(int index, const std::string& text);
     void DeleteLine(int index);
-    void SetLines(const LineBlock& lines);
+    void SetLines(PackedLines lines);
     std::string Line(int index) const;
 
   private:
@@ -64,7 +36,7 @@ class ListDisplay final : public DisplayList {
 
     void InsertLine(int index, const std::string& text) override;
     void DeleteLine(int index) override;
-    void SetLines(const LineBlock& lines) override;
+    void SetLines(PackedLines lines) override;
     int Count() const override { return m_model->rowCount(); }
     std::string Line(int index) const override;
     /// The selected row, or -1; the current row alone does not count.

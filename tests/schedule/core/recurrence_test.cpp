@@ -36,9 +36,9 @@ class RecurrenceTest : public ::testing::Test, public RunListFixture {
         return Times();
     }
     std::vector<std::int32_t> Load(const schedule::TimedEntry& entry, std::int64_t loadTime) {
-        runList.Clear();
-        BookLoadedEntry(runList, entry, loadTime, clock);
-        return Times();
+        const auto booked =
+            BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime, clock);
+        return booked ? std::vector<std::int32_t>{*booked} : std::vector<std::int32_t>{};
     }
 };
 
@@ -127,4 +127,61 @@ TEST_F(RecurrenceTest, LoadDropsWhatIsOver) {
     EXPECT_TRUE(
         Load(Entry(platform::kTimeMax - 100, 'W', platform::kTimeMax), platform::kTimeMax - 10)
             .empty());
+}
+
+// The calendar walks find their day by halving the way there. They must stop
+// exactly where a walk looking at every day would, in zones whose changes fall
+// at midnight (a date with no midnight), move the clock by half an hour, or by
+// a whole day (a date skipped, a date twice), and near the largest time.
+TEST(RecurrenceWalks, StopWhereADayByDayWalkStops) {
+    constexpr std::int64_t kDay = 86400;
+    auto local = [](std::int64_t t) {
+        platform::LocalFields fields;
+        platform::ToLocal(t, fields);
+        return fields;
+    };
+    auto dayByDay = [&](std::int64_t t, auto stop) {
+        while (t <= platform::kTimeMax && !stop(t)) t += kDay;
+        return t;
+    };
+    for (const char* zone :
+         {kEastern, "BRT3BRST,M10.3.0/0,M2.3.0/0", "LHST-10:30LHDT-11,M10.1.0,M4.1.0",
+          "AAA12BBB-12,M3.2.0/0,M10.5.0/0", "UTC0"}) {
+        EnvGuard tz{"TZ", zone};
+        std::vector<std::int64_t> starts;
+        for (std::int64_t t = At(1999, 12, 20, 0, 0); t < At(2002, 4, 1, 0, 0);
+             t += 3 * 3600 + 17 * 60)
+            starts.push_back(t);
+        for (std::int64_t t = platform::kTimeMax - 70 * kDay; t <= platform::kTimeMax;
+             t += 11 * 3600)
+            starts.push_back(t);
+        for (const std::int64_t t : starts) {
+            const auto from = local(t);
+            const std::int64_t monthEnd = [&] {
+                std::int64_t u = t;
+                while (u + kDay <= platform::kTimeMax && local(u + kDay).month == from.month)
+                    u += kDay;
+                return u;
+            }();
+            ASSERT_EQ(schedule::WalkToMonthEnd(t), monthEnd) << zone << " from " << t;
+
+            const std::int64_t sameDay =
+                dayByDay(t + kDay, [&](std::int64_t u) { return local(u).day == from.day; });
+            schedule::TimedEntry monthly;
+            monthly.tNextRun = static_cast<std::int32_t>(t);
+            monthly.chFrequency = 'T';
+            const auto next = schedule::NextRunAfter(monthly);
+            if (sameDay > platform::kTimeMax)
+                ASSERT_FALSE(next) << zone << " from " << t;
+            else
+                ASSERT_EQ(next, std::optional<std::int32_t>(static_cast<std::int32_t>(sameDay)))
+                    << zone << " from " << t;
+
+            const std::int64_t weekday = dayByDay(t, [&](std::int64_t u) {
+                const int w = local(u).weekday;
+                return w != 0 && w != 6;
+            });
+            ASSERT_EQ(schedule::SkipWeekend(t), weekday) << zone << " from " << t;
+        }
+    }
 }

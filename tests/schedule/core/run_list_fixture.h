@@ -28,12 +28,12 @@ struct RunListFixture {
     /// hSort's lines in order.
     std::vector<std::string> SortLines() const {
         std::vector<std::string> lines;
-        runList.hSort.ForEach([&](const std::string& line) { lines.push_back(line); });
+        runList.hSort.ForEach([&](std::string_view line) { lines.emplace_back(line); });
         return lines;
     }
     std::vector<std::int32_t> Times() const {
         std::vector<std::int32_t> times;
-        runList.hSort.ForEach([&](const std::string& line) {
+        runList.hSort.ForEach([&](std::string_view line) {
             times.push_back(schedule::ParseEntryLine(line, schedule::LineForm::Full).tNextRun);
         });
         return times;

@@ -42,7 +42,7 @@ TEST_F(RunListTest, SameTimeOrdersByRestOfLineWithoutCase) {
     runList.AddEntry({500, 800, 'D', 1, "z", "", '0', "x"});
     runList.AddEntry({500, 900, 'D', 1, "A", "", '0', "x"});
     std::vector<std::string> commands;
-    runList.hSort.ForEach([&](const std::string& line) {
+    runList.hSort.ForEach([&](std::string_view line) {
         commands.push_back(schedule::ParseEntryLine(line, schedule::LineForm::Full).szCommand);
     });
     EXPECT_EQ(commands, (std::vector<std::string>{"z", "A", "b"}));

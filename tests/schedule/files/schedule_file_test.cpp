@@ -46,7 +46,7 @@ class ScheduleFileTest : public ::testing::Test, public RunListFixture {
     }
     std::vector<TimedEntry> Entries() const {
         std::vector<TimedEntry> entries;
-        runList.hSort.ForEach([&](const std::string& line) {
+        runList.hSort.ForEach([&](std::string_view line) {
             entries.push_back(ParseEntryLine(line, LineForm::Full));
         });
         return entries;

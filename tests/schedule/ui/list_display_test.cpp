@@ -22,8 +22,8 @@ void ExpectSame(const DisplayLineModel& model, const std::vector<std::string>& l
     }
 }
 
-schedule::LineBlock Block(const std::vector<std::string>& lines) {
-    schedule::LineBlock block;
+schedule::PackedLines Block(const std::vector<std::string>& lines) {
+    schedule::PackedLines block;
     for (const auto& line : lines) block.Append(line);
     return block;
 }
