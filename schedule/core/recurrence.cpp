@@ -32,17 +32,28 @@ bool IsRecurring(char letter) {
 /// Local calendar fields, with the zone rules read once for a whole walk.
 class Calendar {
   public:
+    Calendar() = default;
+    explicit Calendar(const platform::LocalConverter& zone) : m_zone(zone) {}
+
     platform::LocalFields Local(std::int64_t time) const {
         platform::LocalFields fields;
         m_zone.ToLocal(time, fields);
         return fields;
     }
-    /// The local date of a time as one number that grows with the date.
-    int Date(std::int64_t time) const {
+    /// The local date of a time as a count of days.
+    std::int64_t Date(std::int64_t time) const {
         const auto f = Local(time);
-        return DateNumber(f.year, f.month, f.day);
+        return DayNumber(f.year, f.month, f.day);
     }
-    static int DateNumber(int year, int month, int day) { return (year * 16 + month) * 32 + day; }
+    /// Days from 1970-01-01 to a date of the Gregorian calendar.
+    static std::int64_t DayNumber(std::int64_t year, int month, int day) {
+        year -= month <= 2;
+        const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+        const std::int64_t yearOfEra = year - era * 400;
+        const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+        const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+        return era * 146097 + dayOfEra - 719468;
+    }
 
   private:
     platform::LocalConverter m_zone;
@@ -60,13 +71,31 @@ int DaysInMonth(int year, int month) {
 //
 // A step moves the local date forward by one day, or by none or two where the
 // zone's offset changes (it never changes by a whole day backwards), so the
-// local date never goes back along a walk. The walks use this to halve their
-// way to the step they want instead of looking at every day: the step found
-// is the one the day-by-day walk stops at.
+// local date never goes back along a walk. The walks use this: they look
+// first at the step a walk without changes of offset would stop at, and
+// otherwise halve their way there; either way the step found is the one a
+// walk looking at every day stops at.
 
 /// The steps a walk from `t` can take without passing the largest time.
 std::int64_t StepsWithin(std::int64_t t) {
     return t > platform::kTimeMax ? -1 : (platform::kTimeMax - t) / kDay;
+}
+
+/// The first step from `low` to `high` at which `reached` holds, given that
+/// it holds at `high` and at every step after one where it holds; `guess` is
+/// looked at first.
+template <class Reached>
+std::int64_t FirstStep(std::int64_t low, std::int64_t high, std::int64_t guess, Reached&& reached) {
+    if (guess >= low && guess < high && reached(guess) && (guess == low || !reached(guess - 1)))
+        return guess;
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (reached(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
 }
 
 /// The first of `t`, t + 1 day, ... whose local day of the month is `day`, or
@@ -75,7 +104,7 @@ std::int64_t WalkToDay(const Calendar& calendar, std::int64_t t, int day) {
     const std::int64_t last = StepsWithin(t);
     std::int64_t step = 0;
     while (step <= last) {
-        // The first date from this step's date on that has that day.
+        // The first date after this step's date that has that day.
         const auto here = calendar.Local(t + step * kDay);
         if (here.day == day) return t + step * kDay;
         int year = here.year, month = here.month;
@@ -84,18 +113,12 @@ std::int64_t WalkToDay(const Calendar& calendar, std::int64_t t, int day) {
                 if (++month > 12) month = 1, ++year;
             } while (DaysInMonth(year, month) < day);
         }
-        const int wanted = Calendar::DateNumber(year, month, day);
+        const std::int64_t wanted = Calendar::DayNumber(year, month, day);
+        const std::int64_t ahead = wanted - Calendar::DayNumber(here.year, here.month, here.day);
         // The first step whose date is not before it: the date itself, or a
         // later one where a change of offset skipped that date.
-        std::int64_t low = step + 1, high = last + 1;
-        while (low < high) {
-            const std::int64_t middle = low + (high - low) / 2;
-            if (calendar.Date(t + middle * kDay) < wanted)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        step = low;
+        step = FirstStep(step + 1, last + 1, step + ahead,
+                         [&](std::int64_t k) { return calendar.Date(t + k * kDay) >= wanted; });
     }
     return t + step * kDay;
 }
@@ -115,18 +138,14 @@ std::int64_t SkipWeekend(const Calendar& calendar, std::int64_t t) {
 }
 
 std::int64_t WalkToMonthEnd(const Calendar& calendar, std::int64_t t) {
-    // The last step still in t's month; a month is left within 40 steps and
-    // not come back to for months.
-    const int month = calendar.Local(t).month;
-    std::int64_t low = 0, high = std::min<std::int64_t>(StepsWithin(t), 40);
-    while (low < high) {
-        const std::int64_t middle = high - (high - low) / 2;
-        if (calendar.Local(t + middle * kDay).month == month)
-            low = middle;
-        else
-            high = middle - 1;
-    }
-    return t + low * kDay;
+    // The last step still in t's month: the step before the first one out of
+    // it. A month is left within 40 steps and not come back to for months.
+    const auto from = calendar.Local(t);
+    const std::int64_t out =
+        FirstStep(1, std::min<std::int64_t>(StepsWithin(t), 40) + 1,
+                  DaysInMonth(from.year, from.month) - from.day + 1,
+                  [&](std::int64_t k) { return calendar.Local(t + k * kDay).month != from.month; });
+    return t + (out - 1) * kDay;
 }
 
 }  // namespace
@@ -177,14 +196,15 @@ void RebookAfterRun(RunList& runList) {
 }
 
 std::optional<std::int32_t> BookLoadedEntry(std::int32_t nextRun, std::int32_t end, char frequency,
-                                            std::int64_t loadTime, const platform::Clock& clock) {
+                                            std::int64_t loadTime, const platform::Clock& clock,
+                                            const platform::LocalConverter& zone) {
     if (frequency == 'O' && ScheduleTime(clock.Now()) > nextRun) return std::nullopt;
     if (loadTime > end) return std::nullopt;
     std::int64_t t = nextRun;
     if (t < loadTime && IsRecurring(frequency)) {
         const std::int64_t period = FixedPeriod(frequency) ? FixedPeriod(frequency) : kDay;
         const std::int64_t q = (loadTime - t) / period;
-        const Calendar calendar;
+        const Calendar calendar(zone);
         const int oldDay = frequency == 'T' ? calendar.Local(t).day : 0;
         t += period * (q + 1);
         if (frequency == 'K') t = SkipWeekend(calendar, t);

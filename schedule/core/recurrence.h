@@ -57,8 +57,10 @@ void RebookAfterRun(RunList& runList);
 /// began), given its next run, end and frequency letter: none for a Once
 /// entry whose time the clock has passed and for any entry whose end the load
 /// time has passed; for others the time it is booked for, a past time brought
-/// forward to the first occurrence after the load time.
+/// forward to the first occurrence after the load time. `zone`: the zone
+/// rules as read when the reading began.
 std::optional<std::int32_t> BookLoadedEntry(std::int32_t nextRun, std::int32_t end, char frequency,
-                                            std::int64_t loadTime, const platform::Clock& clock);
+                                            std::int64_t loadTime, const platform::Clock& clock,
+                                            const platform::LocalConverter& zone);
 
 }  // namespace schedule

@@ -64,6 +64,7 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
     // The booked lines are gathered in one block and sorted once; they are
     // about as long as the file's.
     LineBlock booked;
+    const platform::LocalConverter zone;
     booked.text.reserve(rest.size() + rest.size() / 8);
     const bool cutOff = ForEachEndedLine(rest, [&](std::string_view line) {
         EntryLineView entry;
@@ -74,7 +75,7 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
             entry.szDirectory = DefaultDirectoryOf(entry.szCommand);
         }
         const auto time =
-            BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime, m_clock);
+            BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime, m_clock, zone);
         if (!time) return;
         entry.tNextRun = *time;
         AppendEntryLine(booked.text, entry);

@@ -36,8 +36,8 @@ class RecurrenceTest : public ::testing::Test, public RunListFixture {
         return Times();
     }
     std::vector<std::int32_t> Load(const schedule::TimedEntry& entry, std::int64_t loadTime) {
-        const auto booked =
-            BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime, clock);
+        const auto booked = BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime,
+                                            clock, platform::LocalConverter());
         return booked ? std::vector<std::int32_t>{*booked} : std::vector<std::int32_t>{};
     }
 };
