@@ -51,24 +51,53 @@ int SortedLines::Add(std::string_view line) {
 }
 
 void SortedLines::Assign(const LineBlock& lines) {
-    // Each line's number is read once; lines that compare equal keep their
-    // order by their place in the block.
+    // Each line's number is read once. The lines are put in order of their
+    // numbers a byte at a time (a radix sort, which keeps lines of the same
+    // number in their order in the block), then lines of the same number by
+    // their text; lines that compare equal keep their order in the block.
     struct Key {
         std::uint64_t number;
-        std::size_t index;
+        std::uint32_t index;
     };
-    std::vector<Key> keys;
-    keys.reserve(lines.ends.size());
-    for (std::size_t i = 0; i < lines.ends.size(); ++i)
-        keys.push_back({LeadingNumber(lines.Line(static_cast<int>(i))), i});
-    std::sort(keys.begin(), keys.end(), [&lines](const Key& a, const Key& b) {
-        if (a.number != b.number) return a.number < b.number;
-        const int order = FoldedCompare(lines.Line(static_cast<int>(a.index)),
-                                        lines.Line(static_cast<int>(b.index)));
-        return order != 0 ? order < 0 : a.index < b.index;
-    });
+    const std::size_t count = lines.ends.size();
+    std::vector<Key> keys(count), spare(count);
+    std::uint64_t largest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        keys[i] = {LeadingNumber(lines.Line(static_cast<int>(i))), static_cast<std::uint32_t>(i)};
+        largest = std::max(largest, keys[i].number);
+    }
+    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 8) {
+        std::size_t starts[257] = {};
+        for (const Key& key : keys) ++starts[((key.number >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+        for (const Key& key : keys) spare[starts[(key.number >> shift) & 0xFF]++] = key;
+        keys.swap(spare);
+    }
+    std::vector<Key>().swap(spare);
+    for (std::size_t first = 0; first < count;) {
+        std::size_t end = first + 1;
+        while (end < count && keys[end].number == keys[first].number) ++end;
+        if (end - first > 1) {
+            std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                             keys.begin() + static_cast<std::ptrdiff_t>(end),
+                             [&lines](const Key& a, const Key& b) {
+                                 return FoldedCompare(lines.Line(static_cast<int>(a.index)),
+                                                      lines.Line(static_cast<int>(b.index))) < 0;
+                             });
+        }
+        first = end;
+    }
     m_lines.Clear();
-    for (const Key& key : keys) m_lines.Append(lines.Line(static_cast<int>(key.index)));
+    // The lines lie in the block in another order: the next few are fetched
+    // while one is copied.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const std::size_t ahead = keys[i + kAhead].index;
+            __builtin_prefetch(lines.text.data() + (ahead == 0 ? 0 : lines.ends[ahead - 1]));
+        }
+        m_lines.Append(lines.Line(static_cast<int>(keys[i].index)));
+    }
 }
 
 void SortedLines::RemoveAt(int index) {

@@ -1,5 +1,7 @@
 #include "schedule/files/schedule_file.h"
 
+#include <algorithm>
+
 #include "platform/file_io.h"
 #include "platform/text.h"
 #include "schedule/core/entry.h"
@@ -15,11 +17,17 @@ namespace {
 /// were such bytes.
 template <class Visit>
 bool ForEachEndedLine(std::string_view bytes, Visit&& visit) {
+    // The next CR and the next LF are each searched for once the line before
+    // them has been passed.
     std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-        if (i > start) visit(bytes.substr(start, i - start));
-        start = i + 1;
+    std::size_t cr = bytes.find('\r'), lf = bytes.find('\n');
+    for (;;) {
+        const std::size_t end = std::min(cr, lf);
+        if (end == std::string_view::npos) break;
+        if (end > start) visit(bytes.substr(start, end - start));
+        start = end + 1;
+        if (cr < start) cr = bytes.find('\r', start);
+        if (lf < start) lf = bytes.find('\n', start);
     }
     return start < bytes.size();
 }
