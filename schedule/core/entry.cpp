@@ -44,6 +44,22 @@ class LineReader {
         return text;
     }
 
+    /// UpTo for a blank followed by `mark`, a character rarer than blanks:
+    /// the mark is searched for and the blank checked before it.
+    std::string_view UpToBlankAnd(char mark, bool& found) {
+        std::size_t at = m_pos;
+        for (;;) {
+            at = m_line.find(mark, at);
+            if (at == std::string_view::npos || (at > m_pos && m_line[at - 1] == ' ')) break;
+            ++at;
+        }
+        found = at != std::string_view::npos;
+        const auto end = found ? at - 1 : m_line.size();
+        auto text = m_line.substr(m_pos, end - m_pos);
+        m_pos = found ? at + 1 : m_line.size();
+        return text;
+    }
+
     std::size_t Position() const { return m_pos; }
 
     std::string_view Rest() {
@@ -130,8 +146,7 @@ EntryLineView ReadEntryLine(std::string_view line) {
     ReadLeadingFields(reader, view);
 
     bool found = false;
-    const char commandEnd[] = {' ', kDirectoryMark};
-    view.szCommand = reader.UpTo(std::string_view(commandEnd, 2), found);
+    view.szCommand = reader.UpToBlankAnd(kDirectoryMark, found);
     view.chPrint = '0';
     if (found) {
         view.szDirectory = reader.UpTo(" p", found);

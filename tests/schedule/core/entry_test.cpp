@@ -80,6 +80,12 @@ TEST(EntryLine, DamagedLinesReadAsDocumented) {
          "99999999999 2147483648 W 65537 x " + kMark + " p0 dY",
          {2147483647, 2147483647, 'W', 1, "x", "", '0', "Y"}},
         {"letters for numbers", "ab cd", {0, 0, 'a', 0, "b cd", "", '0', "b cd"}},
+        {"a mark without a blank before it is part of the command",
+         "1 2 D 1 a" + kMark + "b " + kMark + "/d p1 dZ",
+         {1, 2, 'D', 1, "a" + kMark + "b", "/d", '1', "Z"}},
+        {"a mark right after the mode has no blank of the command before it",
+         "1 2 D 1 " + kMark + "/d p1 dZ",
+         {1, 2, 'D', 1, kMark + "/d p1 dZ", "", '0', kMark + "/d p1 dZ"}},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ParseEntryLine(row.line, LineForm::Full), row.expected) << row.name;
