@@ -4,6 +4,7 @@
 // come out as rows of the benchmark table on stdout.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -218,6 +219,10 @@ void BM_LoadSized(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         s.runList.Clear();
+        // Every size loads into memory fresh from the system, as a program
+        // starting on the file and the reference (a process of its own) do:
+        // the heap freed by the last round is given back first.
+        malloc_trim(0);
         state.ResumeTiming();
         s.file.szFileName = g_sized.at(state.range(0)).first.string();
         s.file.LoadScheduleFile(s.file.szFileName);
@@ -359,7 +364,7 @@ std::vector<bench::Row> Rows(const bench::Collector& c, std::uint64_t heapBytes,
             std::snprintf(reference, sizeof reference, "n log n: %.1fx", nlogn);
             rows.push_back({"  growth of the load from " + std::to_string(n / 10) + " to " + name,
                             FormatRatio(sized / previous), reference,
-                            FormatRatio(sized / previous / nlogn), "≤ n log n",
+                            FormatRatio(sized / previous / nlogn), "≤ n log n, within 10%",
                             Met(sized / previous <= nlogn * 1.1)});
         }
         previous = sized;

@@ -1,21 +1,24 @@
 #include "schedule/core/display_list.h"
 
+#include <utility>
+
 namespace schedule {
 
-void VectorDisplayList::InsertLine(int index, const std::string& text) {
-    m_lines.insert(m_lines.begin() + index, text);
-}
-
 void VectorDisplayList::DeleteLine(int index) {
-    m_lines.erase(m_lines.begin() + index);
+    m_lines.Erase(index);
     if (m_selection >= Count()) m_selection = -1;
 }
 
 void VectorDisplayList::SetLines(PackedLines lines) {
-    m_lines.clear();
-    m_lines.reserve(static_cast<std::size_t>(lines.Count()));
-    lines.ForEach([this](std::string_view line) { m_lines.emplace_back(line); });
+    m_lines = std::move(lines);
     m_selection = -1;
+}
+
+std::vector<std::string> VectorDisplayList::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(m_lines.Count()));
+    m_lines.ForEach([&lines](std::string_view line) { lines.emplace_back(line); });
+    return lines;
 }
 
 }  // namespace schedule

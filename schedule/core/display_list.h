@@ -30,18 +30,19 @@ class DisplayList {
 
 class VectorDisplayList final : public DisplayList {
   public:
-    void InsertLine(int index, const std::string& text) override;
+    void InsertLine(int index, const std::string& text) override { m_lines.Insert(index, text); }
     void DeleteLine(int index) override;
     void SetLines(PackedLines lines) override;
-    int Count() const override { return static_cast<int>(m_lines.size()); }
-    std::string Line(int index) const override { return m_lines.at(static_cast<size_t>(index)); }
+    int Count() const override { return m_lines.Count(); }
+    std::string Line(int index) const override { return std::string(m_lines.At(index)); }
     int Selection() const override { return m_selection; }
 
     void Select(int index) { m_selection = index; }
-    const std::vector<std::string>& Lines() const { return m_lines; }
+    /// A copy of every line, first to last.
+    std::vector<std::string> Lines() const;
 
   private:
-    std::vector<std::string> m_lines;
+    PackedLines m_lines;
     int m_selection = -1;
 };
 

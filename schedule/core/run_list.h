@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -44,7 +45,7 @@ class RunList {
     /// Makes hSort the given lines, sorted (loading a file, whose display
     /// lines are made at once by RebuildDisplayList after). Does not reload
     /// the current entry.
-    void AssignSortedLines(const LineBlock& lines) { m_sorted.Assign(lines); }
+    void AssignSortedLines(LineBlock lines) { m_sorted.Assign(std::move(lines)); }
     /// Empties hSort and the display list. Does not reload the current entry.
     void Clear();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace schedule {
@@ -18,13 +19,25 @@ std::uint64_t LeadingNumber(std::string_view line) {
 }
 
 int FoldedCompare(std::string_view a, std::string_view b) {
-    const auto n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
+    // Lines compared here mostly begin alike: equal bytes are passed eight at
+    // a time, and only bytes that differ are folded.
+    const std::size_t n = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    while (i < n) {
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t x = 0, y = 0;
+            std::memcpy(&x, a.data() + i, 8);
+            std::memcpy(&y, b.data() + i, 8);
+            if (x != y) break;
+        }
+        while (i < n && a[i] == b[i]) ++i;
+        if (i == n) break;
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
         const int fx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
         const int fy = (y >= 'A' && y <= 'Z') ? y + 32 : y;
         if (fx != fy) return fx < fy ? -1 : 1;
+        ++i;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
@@ -50,7 +63,7 @@ int SortedLines::Add(std::string_view line) {
     return index;
 }
 
-void SortedLines::Assign(const LineBlock& lines) {
+void SortedLines::Assign(LineBlock lines) {
     // Each line's number is read once. The lines are put in order of their
     // numbers a byte at a time (a radix sort, which keeps lines of the same
     // number in their order in the block), then lines of the same number by
@@ -74,27 +87,30 @@ void SortedLines::Assign(const LineBlock& lines) {
         keys.swap(spare);
     }
     std::vector<Key>().swap(spare);
+
     for (std::size_t first = 0; first < count;) {
         std::size_t end = first + 1;
         while (end < count && keys[end].number == keys[first].number) ++end;
         if (end - first > 1) {
-            std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                             keys.begin() + static_cast<std::ptrdiff_t>(end),
-                             [&lines](const Key& a, const Key& b) {
-                                 return FoldedCompare(lines.Line(static_cast<int>(a.index)),
-                                                      lines.Line(static_cast<int>(b.index))) < 0;
-                             });
+            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                      keys.begin() + static_cast<std::ptrdiff_t>(end),
+                      [&lines](const Key& a, const Key& b) {
+                          const int order = FoldedCompare(lines.Line(static_cast<int>(a.index)),
+                                                          lines.Line(static_cast<int>(b.index)));
+                          return order != 0 ? order < 0 : a.index < b.index;
+                      });
         }
         first = end;
     }
-    m_lines.Clear();
     // The lines lie in the block in another order: the next few are fetched
     // while one is copied.
-    constexpr std::size_t kAhead = 8;
+    m_lines.Clear();
+    constexpr std::size_t kAhead = 32;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) {
             const std::size_t ahead = keys[i + kAhead].index;
-            __builtin_prefetch(lines.text.data() + (ahead == 0 ? 0 : lines.ends[ahead - 1]));
+            const char* text = lines.text.data() + (ahead == 0 ? 0 : lines.ends[ahead - 1]);
+            for (int at = 0; at < 192; at += 64) __builtin_prefetch(text + at);
         }
         m_lines.Append(lines.Line(static_cast<int>(keys[i].index)));
     }

@@ -22,7 +22,7 @@ class SortedLines {
     int Add(std::string_view line);
     /// Replaces every line with `lines`, sorted: the same order as adding
     /// them one by one, first to last, to an empty list.
-    void Assign(const LineBlock& lines);
+    void Assign(LineBlock lines);
     /// Removes the line at `index`; later lines move up by one.
     void RemoveAt(int index);
     /// Copies line `index` into `line`; false when there is no such line.

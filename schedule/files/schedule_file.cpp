@@ -1,6 +1,7 @@
 #include "schedule/files/schedule_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/file_io.h"
 #include "platform/text.h"
@@ -90,7 +91,7 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
         booked.EndLine();
     });
     std::string().swap(read.bytes);
-    m_runList.AssignSortedLines(booked);
+    m_runList.AssignSortedLines(std::move(booked));
     UpdateWindowTitle();
     if (cutOff) ReportCutOffLine(name);
     return true;
