@@ -41,6 +41,7 @@ constexpr int kLaunchEntries = 24;  // two due in each second
 constexpr int kLeadSeconds = 5;     // start-up time before the first one is due
 constexpr int kManyDue = 3000;
 constexpr int kIdleSeconds = 60;
+constexpr int kIdleWindows = 6;  // of ten seconds each
 
 struct Places {
     fs::path bin, plugins, self, folder;
@@ -240,7 +241,11 @@ struct Idle {
 
 /// schedule idling on one entry due in a year, at the default period of one
 /// second, beside a bare Qt program with a one-second timer; both measured
-/// over the same kIdleSeconds after they have settled.
+/// over the same kIdleSeconds after they have settled. Wake-ups are counted
+/// over the whole time. Processor time is taken in kIdleWindows windows of
+/// equal length, and the median window counts for each program: on a shared
+/// (virtual) machine a burst of the host's work lands now in one program's
+/// wake-ups, now in the other's, and would otherwise decide the figure.
 Idle Idling(const Places& p) {
     const fs::path file = p.folder / "idle.plx";
     const auto due = static_cast<std::int32_t>(bench::WallNs() / 1000000000 + 365 * 86400);
@@ -251,16 +256,28 @@ Idle Idling(const Places& p) {
     Idle idle;
     if (program < 0 || reference < 0) return idle;
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const auto a0 = ReadUsage(program), b0 = ReadUsage(reference);
-    std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
-    const auto a1 = ReadUsage(program), b1 = ReadUsage(reference);
+    std::vector<Usage> a{ReadUsage(program)}, b{ReadUsage(reference)};
+    for (int w = 0; w < kIdleWindows; ++w) {
+        std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds / kIdleWindows));
+        a.push_back(ReadUsage(program));
+        b.push_back(ReadUsage(reference));
+    }
     End(program);
     End(reference);
+    auto medianCpu = [](const std::vector<Usage>& usage) {
+        std::vector<double> perTick;
+        for (std::size_t w = 1; w < usage.size(); ++w)
+            perTick.push_back(static_cast<double>(usage[w].cpuNs - usage[w - 1].cpuNs) /
+                              (kIdleSeconds / kIdleWindows));
+        std::sort(perTick.begin(), perTick.end());
+        const std::size_t n = perTick.size();
+        return n % 2 == 1 ? perTick[n / 2] : (perTick[n / 2 - 1] + perTick[n / 2]) / 2;
+    };
     const double ticks = kIdleSeconds;
-    idle.switchesPerTick = static_cast<double>(a1.switches - a0.switches) / ticks;
-    idle.cpuNsPerTick = static_cast<double>(a1.cpuNs - a0.cpuNs) / ticks;
-    idle.referenceSwitches = static_cast<double>(b1.switches - b0.switches) / ticks;
-    idle.referenceCpuNs = static_cast<double>(b1.cpuNs - b0.cpuNs) / ticks;
+    idle.switchesPerTick = static_cast<double>(a.back().switches - a.front().switches) / ticks;
+    idle.cpuNsPerTick = medianCpu(a);
+    idle.referenceSwitches = static_cast<double>(b.back().switches - b.front().switches) / ticks;
+    idle.referenceCpuNs = medianCpu(b);
     return idle;
 }
 
@@ -382,10 +399,12 @@ int main(int argc, char** argv) {
              Fixed(idle.referenceSwitches, "a bare Qt loop with a 1 s timer: %.2f"), "",
              "≤ reference + 1",
              Met(idle.switchesPerTick >= 0 && idle.switchesPerTick <= idle.referenceSwitches + 1)});
-        rows.push_back({"Idle, one entry, Time=100: processor time per tick",
-                        bench::FormatNs(idle.cpuNsPerTick),
-                        "a bare Qt loop with a 1 s timer: " + bench::FormatNs(idle.referenceCpuNs),
-                        "", "< 100 µs", Met(idle.cpuNsPerTick >= 0 && idle.cpuNsPerTick < 100e3)});
+        rows.push_back(
+            {"Idle, one entry, Time=100: processor time per tick (median of six 10 s "
+             "windows)",
+             bench::FormatNs(idle.cpuNsPerTick),
+             "a bare Qt loop with a 1 s timer: " + bench::FormatNs(idle.referenceCpuNs), "",
+             "< 100 µs", Met(idle.cpuNsPerTick >= 0 && idle.cpuNsPerTick < 100e3)});
     }
     bench::PrintRows(rows);
     fs::remove_all(p.folder);
