@@ -98,21 +98,33 @@ start_tray() {
   wait_for 10 xdotool search --classname trayer || skip "the tray host did not start"
 }
 
+# first_window SECONDS XDOTOOL-SEARCH-ARGS...: prints the first visible
+# window the search finds within SECONDS. The search is asked again until
+# then: one search ends at once, with nothing found, when a window it looks
+# at goes away meanwhile (an X error), as tray items and boxes do.
+first_window() {
+  local end=$((SECONDS + $1)) wid
+  shift
+  while ((SECONDS <= end)); do
+    wid=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -1)
+    if [ -n "$wid" ]; then
+      echo "$wid"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # window_of PID [SECONDS]: prints the first visible window of process PID.
 window_of() {
-  local pid=$1 seconds=${2:-20} wid
-  wid=$(timeout "$seconds" xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-  [ -n "$wid" ] || return 1
-  echo "$wid"
+  first_window "${2:-20}" --pid "$1"
 }
 
 # window_named TITLE-REGEX [SECONDS]: prints the first visible window whose
 # title matches.
 window_named() {
-  local name=$1 seconds=${2:-20} wid
-  wid=$(timeout "$seconds" xdotool search --sync --onlyvisible --name "$name" 2>/dev/null | head -1)
-  [ -n "$wid" ] || return 1
-  echo "$wid"
+  first_window "${2:-20}" --name "$1"
 }
 
 # no_window_named TITLE-REGEX [SECONDS]: true once no visible window has that

@@ -81,9 +81,14 @@ wait_for 5 title_matches '^Linefall is ON' || fail "a second Activate did not re
 shown && fail "Activate showed the window"
 log "Activate paused and resumed the countdown"
 
-# SecondaryActivate: the way back to the hidden window.
+# SecondaryActivate: the way back to the hidden window. Asked a second time
+# when the window has not come: "hidden" above also holds before the start-up
+# has hidden the minimised window to the tray, and that hiding, late in a slow
+# (sanitized) build, can follow the first showing.
 item SecondaryActivate 0 0 || fail "SecondaryActivate failed"
-wid=$(window_of $pid 10) || fail "SecondaryActivate did not show the window"
+wid=$(window_of $pid 5) || {
+  item SecondaryActivate 0 0 && wid=$(window_of $pid 10)
+} || fail "SecondaryActivate did not show the window"
 title_matches '^Linefall is ON' || fail "SecondaryActivate changed the countdown: '$(title_of "$wid")'"
 shot_window linefall-sni "$wid"
 log "SecondaryActivate showed the window; the countdown still runs"
