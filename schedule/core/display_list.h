@@ -4,9 +4,7 @@
 // with its list widget; VectorDisplayList keeps the lines in memory for tests
 // and for running without a window.
 
-#include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "schedule/core/packed_lines.h"

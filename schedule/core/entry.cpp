@@ -171,26 +171,16 @@ EntryLineView ReadShortEntryLine(std::string_view line) {
 }
 
 TimedEntry ParseEntryLine(std::string_view line, LineForm form) {
-    TimedEntry entry;
-    if (form == LineForm::Short) {
-        const EntryLineView view = ReadShortEntryLine(line);
-        entry.tNextRun = view.tNextRun;
-        entry.tEnd = view.tEnd;
-        entry.chFrequency = view.chFrequency;
-        entry.wRunMode = view.wRunMode;
-        entry.szCommand = view.szCommand;
-        return entry;
-    }
-    const EntryLineView view = ReadEntryLine(line);
-    entry.tNextRun = view.tNextRun;
-    entry.tEnd = view.tEnd;
-    entry.chFrequency = view.chFrequency;
-    entry.wRunMode = view.wRunMode;
-    entry.szCommand = view.szCommand;
-    entry.szDirectory = view.szDirectory;
-    entry.chPrint = view.chPrint;
-    entry.szDescription = view.szDescription;
-    return entry;
+    const EntryLineView view =
+        form == LineForm::Short ? ReadShortEntryLine(line) : ReadEntryLine(line);
+    return {view.tNextRun,
+            view.tEnd,
+            view.chFrequency,
+            view.wRunMode,
+            std::string(view.szCommand),
+            std::string(view.szDirectory),
+            view.chPrint,
+            std::string(view.szDescription)};
 }
 
 std::string DescriptionFromCommand(std::string_view command) {

@@ -1,5 +1,6 @@
 #include "schedule/core/packed_lines.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace schedule {

@@ -3,7 +3,6 @@
 // rather than in a string of their own for each line: a schedule of 100,000
 // entries costs the bytes of its lines and a few more for each.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -53,12 +53,8 @@ bool SortedLines::Less(std::string_view a, std::string_view b) {
 
 int SortedLines::Add(std::string_view line) {
     // After every line that does not sort after the new one.
-    const std::uint64_t number = LeadingNumber(line);
-    const int index = m_lines.PartitionPoint([&](std::string_view element) {
-        const std::uint64_t other = LeadingNumber(element);
-        if (other != number) return other < number;
-        return FoldedCompare(element, line) <= 0;
-    });
+    const int index =
+        m_lines.PartitionPoint([&](std::string_view element) { return !Less(line, element); });
     m_lines.Insert(index, line);
     return index;
 }
