@@ -1,8 +1,10 @@
 #include "platform/qt/qt_timers.h"
 
+#include <glib.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -16,13 +18,71 @@ timespec FromMs(std::uint32_t ms) {
     return {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
 }
 
+/// True when this thread's Qt loop is an iteration of GLib's main context.
+bool LoopRunsOnGlib() {
+    const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher != nullptr && dispatcher->inherits("QEventDispatcherGlib");
+}
+
 }  // namespace
+
+struct QtTimers::FdSource {
+    GSource base;  // first: GLib hands the dispatch this address
+    QtTimers* timers;
+    int id;
+
+    static gboolean Dispatch(GSource* source, GSourceFunc, gpointer) {
+        auto* self = reinterpret_cast<FdSource*>(source);
+        self->timers->WallTimerReady(self->id);
+        return G_SOURCE_CONTINUE;
+    }
+};
 
 QtTimers::~QtTimers() {
     for (auto& [id, timer] : m_wallTimers) {
         timer.notifier.reset();
+        if (timer.source) {
+            g_source_destroy(&timer.source->base);
+            g_source_unref(&timer.source->base);
+        }
         close(timer.fd);
     }
+}
+
+void QtTimers::WatchWallTimer(int id, WallTimer& timer) {
+    if (!LoopRunsOnGlib()) {
+        timer.notifier = std::make_unique<QSocketNotifier>(timer.fd, QSocketNotifier::Read);
+        QObject::connect(timer.notifier.get(), &QSocketNotifier::activated,
+                         [this, id] { WallTimerReady(id); });
+        return;
+    }
+    // Only the fd is polled: no prepare or check of its own.
+    static GSourceFuncs funcs{nullptr, nullptr, &FdSource::Dispatch, nullptr, nullptr, nullptr};
+    GSource* source = g_source_new(&funcs, sizeof(FdSource));
+    auto* watch = reinterpret_cast<FdSource*>(source);
+    watch->timers = this;
+    watch->id = id;
+    g_source_add_unix_fd(source, timer.fd, G_IO_IN);
+    // Ticks go on in a loop nested in the tick's own handler (its boxes).
+    g_source_set_can_recurse(source, TRUE);
+    GMainContext* context = g_main_context_ref_thread_default();
+    g_source_attach(source, context);
+    g_main_context_unref(context);
+    timer.source = watch;
+}
+
+void QtTimers::WallTimerReady(int id) {
+    // Read first: the handler may run a nested loop, and an unread expiry
+    // would wake that loop again and again.
+    auto it = m_wallTimers.find(id);
+    if (it == m_wallTimers.end()) return;
+    std::uint64_t expiries = 0;
+    if (read(it->second.fd, &expiries, sizeof expiries) != sizeof expiries) return;
+    // Expiries missed while a tick was being handled make one tick. Handled
+    // here, without a posted call: the fd, unlike a QTimer, is served again
+    // in a loop nested in its own handler, and a second trip through the loop
+    // would cost every tick a wake-up.
+    if (it->second.armed) m_onTick(id);
 }
 
 bool QtTimers::Start(int id, std::uint32_t periodMs) {
@@ -47,20 +107,7 @@ bool QtTimers::StartOnSecond(int id, std::uint32_t periodMs) {
             m_wallTimers.erase(id);
             return Start(id, periodMs);
         }
-        timer.notifier = std::make_unique<QSocketNotifier>(timer.fd, QSocketNotifier::Read);
-        QObject::connect(timer.notifier.get(), &QSocketNotifier::activated, [this, id] {
-            // Read first: the handler may run a nested loop, and an unread
-            // expiry would wake that loop again and again.
-            auto it = m_wallTimers.find(id);
-            if (it == m_wallTimers.end()) return;
-            std::uint64_t expiries = 0;
-            if (read(it->second.fd, &expiries, sizeof expiries) != sizeof expiries) return;
-            // Expiries missed while a tick was being handled make one tick.
-            // Handled here, without a posted call: a notifier, unlike a QTimer,
-            // is served again in a loop nested in its own handler, and a
-            // second trip through the loop would cost every tick a wake-up.
-            if (it->second.armed) m_onTick(id);
-        });
+        WatchWallTimer(id, timer);
     }
     if (auto plain = m_timers.find(id); plain != m_timers.end()) plain->second->stop();
     timespec now{};

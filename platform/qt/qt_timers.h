@@ -6,6 +6,10 @@
 // A timer started on the second is a timer of the wall clock (timerfd) that
 // the event loop watches: its ticks stay on whole seconds whatever the clock
 // does (slewed, set, or the machine suspended), at one wake-up per period.
+// Where Qt's loop runs on GLib's main context (as it does by default), the
+// timerfd is a source of that context and its tick calls the handler straight
+// from the loop's dispatch, without an event through the application; other
+// loops watch it through a QSocketNotifier.
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -38,12 +42,16 @@ class QtTimers final : public Timers {
     bool IsOnSecond(int id) const;
 
   private:
+    struct FdSource;  ///< a GLib source that watches a timerfd
     struct WallTimer {
         int fd = -1;
         std::unique_ptr<QSocketNotifier> notifier;
+        FdSource* source = nullptr;  ///< instead of the notifier, on GLib's loop
         std::uint32_t periodMs = 0;
         bool armed = false;
     };
+    void WatchWallTimer(int id, WallTimer& timer);
+    void WallTimerReady(int id);
     void StopWallTimer(int id);
     void PostTick(int id);
 

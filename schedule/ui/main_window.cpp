@@ -96,8 +96,6 @@ MainWindow::MainWindow(MainWindowParts parts)
     if (!m_parts.trayAvailable)
         m_parts.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
-    // The accelerator table is looked up for every key of this window.
-    qApp->installEventFilter(this);
     m_locale.ReadLanguage();
     m_file.szFileName.clear();
 
@@ -107,7 +105,12 @@ MainWindow::MainWindow(MainWindowParts parts)
     setAcceptDrops(true);
     QListView* list = m_display.Widget();
     list->setAcceptDrops(false);
+    // The accelerator table is looked up for every key of this window: keys
+    // go to the list (the window's focus) or, with nothing focused, to the
+    // window itself, and a key a child leaves passes up to the window.
+    list->installEventFilter(this);
     list->viewport()->installEventFilter(this);
+    installEventFilter(this);
     setCentralWidget(list);
     setFocusProxy(list);
     BuildMenu();
@@ -418,10 +421,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     AddEntryDialog(this, context, files);
 }
 
-bool MainWindow::TranslateKey(QObject* watched, QKeyEvent* key) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return false;
-    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget)) return false;
+bool MainWindow::TranslateKey(QKeyEvent* key) {
     const int command = res::TranslateAccelerator(res::kPxAcc, ToKeyStroke(*key));
     if (command == 0) return false;
     if (isMinimized() || m_destroyed) return true;
@@ -432,8 +432,8 @@ bool MainWindow::TranslateKey(QObject* watched, QKeyEvent* key) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress)
-        return TranslateKey(watched, static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress && (watched == this || watched == m_display.Widget()))
+        return TranslateKey(static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_display.Widget()->viewport()) {
         if (!m_destroyed) {
             auto context = EntryContext();

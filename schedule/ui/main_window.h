@@ -124,7 +124,7 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     void SetCheck(int command, bool on);
     EntryDialogContext EntryContext();
     /// An accelerator key: carried out unless minimised or greyed.
-    bool TranslateKey(QObject* watched, QKeyEvent* key);
+    bool TranslateKey(QKeyEvent* key);
     void HideToTray();
     void ShowFromTray();
     void UpdateTrayToolTip();

@@ -78,6 +78,31 @@ TEST_F(QtTimersTest, StartAndStopReplaceTheTimerOnSecond) {
     EXPECT_FALSE(timers.IsOnSecond(1));
 }
 
+TEST_F(QtTimersTest, TicksGoOnInALoopNestedInTheirOwnHandler) {
+    // A tick's handler may open a box, which runs a loop of its own until it
+    // is closed: the ticks keep coming into that loop.
+    ASSERT_TRUE(timers.StartOnSecond(1, 50));
+    QEventLoop outer;
+    QEventLoop* box = nullptr;
+    int nestedTicks = 0;
+    m_onTick = [&] {
+        if (box) {
+            if (++nestedTicks == 3) box->quit();
+            return;
+        }
+        QEventLoop loop;
+        box = &loop;
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        box = nullptr;
+        outer.quit();
+    };
+    QTimer::singleShot(30000, &outer, &QEventLoop::quit);
+    outer.exec();
+    timers.Stop(1);
+    EXPECT_EQ(nestedTicks, 3);
+}
+
 TEST_F(QtTimersTest, TickHandlerMayStopAndRestartItsTimer) {
     // The handler restarts the timer from inside its own tick, as the Delete
     // and Settings commands do from a tick's nested loop.
