@@ -276,6 +276,17 @@ class MainWindowTest : public QObject {
         QVERIFY(h.w().Timers().IsRunning(schedule::kCheckTimerId));
     }
 
+    void keysReachTheTableFromAnyPartOfTheWindow() {
+        // The window itself (nothing focused) and a part of the list that
+        // leaves the key to the list both carry out Test Entry.
+        Harness h;
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        h.Select(0);
+        QTest::keyClick(&h.w(), Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(h.List()->viewport(), Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(h.shell.Files(), (std::vector<std::string>{"/bin/first", "/bin/first"}));
+    }
+
     void keysDoNothingWhileMinimised() {
         Harness h;
         h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
