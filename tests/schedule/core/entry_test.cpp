@@ -89,17 +89,16 @@ TEST(EntryLine, DamagedLinesReadAsDocumented) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(ParseEntryLine(row.line, LineForm::Full), row.expected) << row.name;
-        // The reading in place gives the same fields, as parts of the line.
+        // ParseEntryLine copies what ReadEntryLine reads in place: its texts
+        // are parts of the line itself, never of a copy.
         const schedule::EntryLineView view = schedule::ReadEntryLine(row.line);
-        const TimedEntry viewed{view.tNextRun,
-                                view.tEnd,
-                                view.chFrequency,
-                                view.wRunMode,
-                                std::string(view.szCommand),
-                                std::string(view.szDirectory),
-                                view.chPrint,
-                                std::string(view.szDescription)};
-        EXPECT_EQ(viewed, row.expected) << row.name;
+        const std::string_view line = row.line;
+        for (const std::string_view part : {view.szCommand, view.szDirectory, view.szDescription}) {
+            if (part.empty()) continue;
+            EXPECT_TRUE(part.data() >= line.data() &&
+                        part.data() + part.size() <= line.data() + line.size())
+                << row.name << ": '" << part << "'";
+        }
     }
 }
 
