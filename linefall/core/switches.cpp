@@ -81,6 +81,10 @@ bool ExitSwitch(std::string_view args, bool fileValue) {
     return Contains(args, " /E") || Contains(args, " /e") || fileValue;
 }
 
+bool HandsOverTime(std::string_view args) {
+    return !HasLogSwitch(args) && !ExitSwitch(args, false);
+}
+
 int TimeSwitches(std::string_view args, int fileTotal) {
     struct Unit {
         std::string_view upper, lower;
