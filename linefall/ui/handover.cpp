@@ -34,11 +34,12 @@ class HandoverService final : public QDBusVirtualObject {
     std::function<bool(int)> takeTime;
 
     QString introspect(const QString&) const override {
-        return QStringLiteral("<interface name=\"%1\"><method name=\"TakeTime\">"
-                              "<arg name=\"settings_file\" type=\"s\" direction=\"in\"/>"
-                              "<arg name=\"seconds\" type=\"i\" direction=\"in\"/>"
-                              "<arg name=\"taken\" type=\"b\" direction=\"out\"/>"
-                              "</method></interface>")
+        return QStringLiteral(
+                   "<interface name=\"%1\"><method name=\"TakeTime\">"
+                   "<arg name=\"settings_file\" type=\"s\" direction=\"in\"/>"
+                   "<arg name=\"seconds\" type=\"i\" direction=\"in\"/>"
+                   "<arg name=\"taken\" type=\"b\" direction=\"out\"/>"
+                   "</method></interface>")
             .arg(kInterface);
     }
 
@@ -91,8 +92,8 @@ Handover::Offered Handover::Claim(bool handOver, int total) {
     QDBusMessage call = QDBusMessage::createMethodCall(name, kPath, kInterface, "TakeTime");
     call << QString::fromStdString(m_settingsFile) << total;
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, kAnswerMs);
-    const bool taken = reply.type() == QDBusMessage::ReplyMessage &&
-                       reply.arguments().value(0).toBool();
+    const bool taken =
+        reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
     return taken ? Offered::Taken : Offered::NotTaken;
 }
 

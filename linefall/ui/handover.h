@@ -23,9 +23,9 @@ class Handover {
 
     /// What became of the offer of a second start's time.
     enum class Offered {
-        Taken,       ///< the running countdown took it: this start ends
-        NoneRunning, ///< no countdown of this settings file runs: this one is it now
-        NotTaken,    ///< one runs but did not take the time (or did not answer)
+        Taken,        ///< the running countdown took it: this start ends
+        NoneRunning,  ///< no countdown of this settings file runs: this one is it now
+        NotTaken,     ///< one runs but did not take the time (or did not answer)
     };
 
     /// `settingsFile`: the file the settings were read from.

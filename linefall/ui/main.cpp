@@ -37,9 +37,7 @@ std::thread LookAhead(linefall::CountdownPanel& panel, std::string types) {
         std::cerr << "linefall: " << warning << '\n' << std::flush;
         QMetaObject::invokeMethod(
             &panel,
-            [&panel, warning = std::move(warning)] {
-                panel.State().WarnNothingToHangUp(warning);
-            },
+            [&panel, warning = std::move(warning)] { panel.State().WarnNothingToHangUp(warning); },
             Qt::QueuedConnection);
     });
 }
@@ -84,8 +82,9 @@ int main(int argc, char** argv) {
     linefall::Handover handover(settings->settingsFile);
     if (handover.Claim(linefall::HandsOverTime(args), settings->nTimeTotal) ==
         linefall::Handover::Offered::Taken) {
-        std::cout << "linefall: the countdown already running on " << settings->settingsFile.string()
-                  << " now counts down " << settings->nTimeTotal << " seconds\n"
+        std::cout << "linefall: the countdown already running on "
+                  << settings->settingsFile.string() << " now counts down " << settings->nTimeTotal
+                  << " seconds\n"
                   << std::flush;
         return 0;
     }

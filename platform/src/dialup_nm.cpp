@@ -141,8 +141,7 @@ void KeepResult(GObject*, GAsyncResult* result, gpointer data) {
 /// null when there is none or it did not answer in time.
 GDBusConnection* ConnectSystemBus(const BusWait& wait) {
     GError* error = nullptr;
-    gchar* address =
-        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, wait.Cancellable(), &error);
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, wait.Cancellable(), &error);
     g_clear_error(&error);
     if (!address) return nullptr;
     Finished finished;
@@ -241,10 +240,9 @@ OpenResult NetworkManagerDialUp::OpenEntries() {
     const BusWait wait;
     GDBusConnection* bus = ConnectSystemBus(wait);
     if (!bus) return wait.TimedOut() ? OpenResult::NoAnswer : OpenResult::NoStore;
-    auto* client = NM_CLIENT(g_object_new(NM_TYPE_CLIENT, NM_CLIENT_DBUS_CONNECTION, bus,
-                                          NM_CLIENT_INSTANCE_FLAGS,
-                                          NM_CLIENT_INSTANCE_FLAGS_NO_AUTO_FETCH_PERMISSIONS,
-                                          nullptr));
+    auto* client = NM_CLIENT(
+        g_object_new(NM_TYPE_CLIENT, NM_CLIENT_DBUS_CONNECTION, bus, NM_CLIENT_INSTANCE_FLAGS,
+                     NM_CLIENT_INSTANCE_FLAGS_NO_AUTO_FETCH_PERMISSIONS, nullptr));
     Finished finished;
     g_async_initable_init_async(G_ASYNC_INITABLE(client), G_PRIORITY_DEFAULT, wait.Cancellable(),
                                 KeepResult, &finished);

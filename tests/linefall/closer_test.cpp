@@ -231,8 +231,7 @@ TEST(TryHangUp, PostsOnlyToAnEnabledButtonHoldingTheText) {
 
 TEST(TryHangUp, StringsFromTheSettingsAreUsed) {
     CloserFixture f;
-    ConnectionCloser german(f.dialUp, f.dialUp, f.boxes, f.log, "Verbunden mit", "&Trennen",
-                            "gsm");
+    ConnectionCloser german(f.dialUp, f.dialUp, f.boxes, f.log, "Verbunden mit", "&Trennen", "gsm");
     f.dialUp.windows = {Dialog("Verbunden mit Büro", "&Trennen")};
     EXPECT_EQ(german.TryHangUp("Büro"), 1);
     EXPECT_EQ(f.closer.TryHangUp("Büro"), 0);

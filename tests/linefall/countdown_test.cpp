@@ -156,14 +156,10 @@ TEST(Switches, OnlyATimeIsHandedOver) {
         const char* args;
         bool handsOver;
     } rows[] = {
-        {"/M:30", true},
-        {"/H:1/M:30", true},
-        {"", true},
-        {"/E /S:90", true},  // /E as the first argument is not seen
-        {"/M:10 /E", false},
-        {"/M:10 /e", false},
-        {"/M:10 /L", false},
-        {"/M:10 /l", false},
+        {"/M:30", true},     {"/H:1/M:30", true},
+        {"", true},          {"/E /S:90", true},  // /E as the first argument is not seen
+        {"/M:10 /E", false}, {"/M:10 /e", false},
+        {"/M:10 /L", false}, {"/M:10 /l", false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(linefall::HandsOverTime(row.args), row.handsOver) << row.args;

@@ -408,7 +408,8 @@ namespace {
 /// completes them) and never reads or answers, as a stopped dbus-daemon's.
 class SilentSocket {
   public:
-    explicit SilentSocket(const std::filesystem::path& path) : m_fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
+    explicit SilentSocket(const std::filesystem::path& path)
+        : m_fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
@@ -452,8 +453,8 @@ class PrivateBus {
         std::string address = "--address=unix:path=" + m_socket.string();
         std::string daemon = FindTool("dbus-daemon").string();
         std::string noFork = "--nofork", noPid = "--nopidfile";
-        char* argv[] = {daemon.data(), config.data(), address.data(), noFork.data(), noPid.data(),
-                        nullptr};
+        char* argv[] = {daemon.data(), config.data(), address.data(),
+                        noFork.data(), noPid.data(),  nullptr};
         if (posix_spawn(&m_daemon, argv[0], &actions, nullptr, argv, environ) != 0) m_daemon = 0;
         posix_spawn_file_actions_destroy(&actions);
         for (int i = 0; i < 200 && m_daemon && !std::filesystem::exists(m_socket); ++i)
@@ -550,16 +551,16 @@ TEST(SilentBus, ACountdownEndsInBoundedTimeAndSaysNetworkManagerDidNotAnswer) {
     for (const auto& row : rows) {
         ASSERT_TRUE(row.prepare()) << row.bus;
         const auto begun = std::chrono::steady_clock::now();
-        const auto done = RunProgram(
-            {(dir / "bin/linefall").string(), "/S:" + std::to_string(kTotal), "/E"},
-            {{"DISPLAY", ""},
-             {"WAYLAND_DISPLAY", ""},
-             {"QT_QPA_PLATFORM", ""},
-             {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-             {"XDG_CONFIG_HOME", (dir / "config").string()},
-             {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
-             {"DBUS_SYSTEM_BUS_ADDRESS", row.address}},
-            dir / "out", kTotal + kDbusTimeout);
+        const auto done =
+            RunProgram({(dir / "bin/linefall").string(), "/S:" + std::to_string(kTotal), "/E"},
+                       {{"DISPLAY", ""},
+                        {"WAYLAND_DISPLAY", ""},
+                        {"QT_QPA_PLATFORM", ""},
+                        {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+                        {"XDG_CONFIG_HOME", (dir / "config").string()},
+                        {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
+                        {"DBUS_SYSTEM_BUS_ADDRESS", row.address}},
+                       dir / "out", kTotal + kDbusTimeout);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         ASSERT_TRUE(done.exited) << row.bus << ": still running after " << seconds << " s\n"
