@@ -363,22 +363,37 @@ TEST_F(HangUp, WithoutAFileBesideTheProgramTheUsersOwnSettingsCount) {
     EXPECT_NE(log.find(" DETAIL Disconnected\r\n"), std::string::npos) << log;
 }
 
-// Needs neither root nor NetworkManager: with no system bus to reach there
-// are no entries, and the warning goes to standard error.
-TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
-    TempFolder dir;
+namespace {
+
+/// The built program copied to bin/ of `dir`, with a runtime folder beside.
+void CopyTheProgram(const TempFolder& dir) {
     std::filesystem::create_directories(dir / "bin");
     std::filesystem::copy_file(LINEFALL_PROGRAM, dir / "bin/linefall");
     std::filesystem::create_directories(dir / "runtime");
     std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+}
+
+/// The environment of a program started without a display, with the folders
+/// of `dir` and the system bus at `systemBus`.
+std::map<std::string, std::string> WithoutDesktop(const TempFolder& dir,
+                                                  const std::string& systemBus) {
+    return {{"DISPLAY", ""},
+            {"WAYLAND_DISPLAY", ""},
+            {"QT_QPA_PLATFORM", ""},
+            {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+            {"XDG_CONFIG_HOME", (dir / "config").string()},
+            {"DBUS_SYSTEM_BUS_ADDRESS", systemBus}};
+}
+
+}  // namespace
+
+// Needs neither root nor NetworkManager: with no system bus to reach there
+// are no entries, and the warning goes to standard error.
+TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
+    TempFolder dir;
+    CopyTheProgram(dir);
     // No display and no bus: no NetworkManager to ask.
-    const std::map<std::string, std::string> noDesktop{
-        {"DISPLAY", ""},
-        {"WAYLAND_DISPLAY", ""},
-        {"QT_QPA_PLATFORM", ""},
-        {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-        {"XDG_CONFIG_HOME", (dir / "config").string()},
-        {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}};
+    const auto noDesktop = WithoutDesktop(dir, "unix:path=" + (dir / "no-bus").string());
     const auto done =
         RunProgram({(dir / "bin/linefall").string(), "/M:0"}, noDesktop, dir / "out", 60);
     ASSERT_TRUE(done.exited) << done.output;
@@ -522,10 +537,7 @@ class PrivateBus {
 // deadline; the program must end before one such timeout could have passed.
 TEST(SilentBus, ACountdownEndsInBoundedTimeAndSaysNetworkManagerDidNotAnswer) {
     TempFolder dir;
-    std::filesystem::create_directories(dir / "bin");
-    std::filesystem::copy_file(LINEFALL_PROGRAM, dir / "bin/linefall");
-    std::filesystem::create_directories(dir / "runtime");
-    std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+    CopyTheProgram(dir);
     SilentSocket silentSocket(dir / "silent-socket");
     ASSERT_TRUE(silentSocket.Listening());
     PrivateBus bus(dir.Path());
@@ -551,15 +563,10 @@ TEST(SilentBus, ACountdownEndsInBoundedTimeAndSaysNetworkManagerDidNotAnswer) {
     for (const auto& row : rows) {
         ASSERT_TRUE(row.prepare()) << row.bus;
         const auto begun = std::chrono::steady_clock::now();
+        auto env = WithoutDesktop(dir, row.address);
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.Address();
         const auto done =
-            RunProgram({(dir / "bin/linefall").string(), "/S:" + std::to_string(kTotal), "/E"},
-                       {{"DISPLAY", ""},
-                        {"WAYLAND_DISPLAY", ""},
-                        {"QT_QPA_PLATFORM", ""},
-                        {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-                        {"XDG_CONFIG_HOME", (dir / "config").string()},
-                        {"DBUS_SESSION_BUS_ADDRESS", bus.Address()},
-                        {"DBUS_SYSTEM_BUS_ADDRESS", row.address}},
+            RunProgram({(dir / "bin/linefall").string(), "/S:" + std::to_string(kTotal), "/E"}, env,
                        dir / "out", kTotal + kDbusTimeout);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
