@@ -18,8 +18,10 @@ class HandoverService;
 
 class Handover {
   public:
-    /// The longest a second start waits for the running countdown's answer.
-    static constexpr int kAnswerMs = 3000;
+    /// The longest a second start waits for the running countdown's answer:
+    /// more than the countdown itself may spend waiting on the system bus
+    /// (platform::kBusWaitMs) before its event loop answers.
+    static constexpr int kAnswerMs = 5000;
 
     /// What became of the offer of a second start's time.
     enum class Offered {
