@@ -6,6 +6,7 @@
 # OK writes KeepTimeOfDay=1 to SCHEDULE.INI, and the tool tip then shows the
 # same time of day on each side of the change. Tool tips are read over AT-SPI.
 source "$(dirname "$0")/lib.sh"
+[ -e /usr/share/zoneinfo/Europe/London ] || skip "tzdata is not installed"
 start_accessibility_bus
 export TZ=Europe/London
 
