@@ -56,7 +56,7 @@ void Dispatcher::FireDueEntries(platform::WindowHandle mainWindow) {
         }
         m_runList.RemoveEntryAt(0);
         if (LaunchSucceeded(outcome.result)) {
-            RebookAfterRun(m_runList);
+            RebookAfterRun(m_runList, m_dayRule());
             m_runList.LoadHeadEntry();
             continue;
         }
