@@ -3,6 +3,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 namespace platform {
@@ -24,7 +25,7 @@ bool SetTime(int fd, std::uint32_t periodMs, bool onSecond) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     when.it_value = {now.tv_sec + 1, 0};
-    return timerfd_settime(fd, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+    return timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) == 0;
 }
 
 }  // namespace
@@ -71,8 +72,13 @@ void QtTimers::Ready(int id) {
     // would wake that loop again and again. Expiries missed while a tick was
     // being handled make one tick.
     std::uint64_t expiries = 0;
-    if (read(timer.fd, &expiries, sizeof expiries) != sizeof expiries) return;
-    if (timer.armed) m_onTick(id);
+    if (read(timer.fd, &expiries, sizeof expiries) == sizeof expiries) {
+        if (timer.armed) m_onTick(id);
+    } else if (errno == ECANCELED && timer.armed) {
+        // The wall clock was set: a step back would hold the next tick off by
+        // the size of the step.
+        timer.armed = SetTime(timer.fd, timer.periodMs, timer.onSecond);
+    }
 }
 
 void QtTimers::Stop(int id) {

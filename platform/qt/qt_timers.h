@@ -6,8 +6,11 @@
 //
 // A timer started on the second is set to absolute times of the wall clock,
 // so its ticks stay on whole seconds while the clock is slewed or the machine
-// sleeps, at one wake-up per period. Other timers count their period on a
-// clock that is never set.
+// sleeps, at one wake-up per period. The kernel says when the clock is set
+// (TFD_TIMER_CANCEL_ON_SET): the expiry set before would then lie as far
+// ahead as the clock went back, so the timer is set again from the next whole
+// second of the new clock. Other timers count their period on a clock that is
+// never set.
 
 #include <QSocketNotifier>
 #include <cstdint>

@@ -28,8 +28,9 @@ class Timers {
     virtual bool Start(int id, std::uint32_t periodMs) = 0;
     /// As Start, but the ticks fall just after whole seconds of the wall
     /// clock: the first at the next whole second, then one every period from
-    /// there (a period that is not whole seconds keeps its length). Timers
-    /// that cannot anchor their ticks run as Start would.
+    /// there (a period that is not whole seconds keeps its length). When the
+    /// wall clock is set, back or forward, the ticks start again at its next
+    /// whole second. Timers that cannot anchor their ticks run as Start would.
     virtual bool StartOnSecond(int id, std::uint32_t periodMs) { return Start(id, periodMs); }
     /// Stops timer `id`; stopping a timer that does not run does nothing.
     virtual void Stop(int id) = 0;
