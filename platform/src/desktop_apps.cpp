@@ -90,12 +90,12 @@ void EnterFolder(gpointer folder) {
     if (folder && chdir(static_cast<const char*>(folder)) != 0) _exit(127);
 }
 
-int OpenDocument(const std::string& path, const std::string& directory) {
+ShellResult OpenDocument(const std::string& path, const std::string& directory) {
     const auto absolute = std::filesystem::absolute(path).string();
     GRef<GFile> file(g_file_new_for_path(absolute.c_str()));
     int result = kShellFailed;
     const auto app = DefaultApplication(absolute, result);
-    if (!app) return result;
+    if (!app) return {result, {}};
     GError* failure = nullptr;
     gboolean started = FALSE;
     if (G_IS_DESKTOP_APP_INFO(app.get())) {
@@ -110,8 +110,11 @@ int OpenDocument(const std::string& path, const std::string& directory) {
         GList files{file.get(), nullptr, nullptr};
         started = g_app_info_launch(app.get(), &files, nullptr, &failure);
     }
-    if (!started) return ResultForGError(GErrorRef(failure).get());
-    return kShellSuccess;
+    if (!started) {
+        const GErrorRef error(failure);
+        return {ResultForGError(error.get()), error->message ? error->message : ""};
+    }
+    return {kShellSuccess, {}};
 }
 
 int AssociatedProgram(const std::string& path, std::string& program) {

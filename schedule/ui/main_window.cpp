@@ -93,6 +93,11 @@ MainWindow::MainWindow(MainWindowParts parts)
       m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))) {
     if (!m_parts.quit) m_parts.quit = [] { QCoreApplication::exit(0); };
     m_launcher.SetRunLog(m_parts.runLog);
+    if (m_parts.runLog && !m_parts.runLog->File().empty()) {
+        m_launcher.Failures().SetWhereToRead("Each one is in the run log, " +
+                                             m_parts.runLog->File().string() +
+                                             ", and under Configure > Run History.");
+    }
     if (!m_parts.trayAvailable)
         m_parts.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
