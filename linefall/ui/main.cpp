@@ -9,6 +9,7 @@
 #include "linefall/core/event_log.h"
 #include "linefall/ui/countdown_panel.h"
 #include "platform/dialup.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_message_boxes.h"
 
@@ -38,8 +39,7 @@ int main(int argc, char** argv) {
     // Taken before Qt removes the options it knows.
     const std::string args = linefall::ArgumentText(argc, argv);
     const auto ownPath = platform::OwnProgramPath();
-    const char* path = std::getenv("PATH");
-    const std::string searchPath = path ? path : "";
+    const std::string searchPath = platform::SearchPath();
     platform::UseOffscreenWhenNoDisplay("linefall");
     QApplication app(argc, argv);
     QApplication::setApplicationName("linefall");

@@ -12,6 +12,7 @@
 
 #include "glib_refs.h"
 #include "platform/desktop_shell.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "shell_parts.h"
 
@@ -126,9 +127,15 @@ int AssociatedProgram(const std::string& path, std::string& program) {
     std::vector<std::string> words;
     const char* command = g_app_info_get_commandline(app.get());
     if (!command || !SplitParameters(command, words) || words.empty()) return kShellFileNotFound;
-    const std::unique_ptr<char, GFree> found(g_find_program_in_path(words.front().c_str()));
-    if (!found) return kShellFileNotFound;
-    program = found.get();
+    // Found as the programs of entries are: a path as it is, a bare name on
+    // PATH (not with GLib's own default path, which holds the current folder).
+    const auto& name = words.front();
+    auto found = name.find('/') == std::string::npos ? ProgramOnPath(name, "")
+                 : FindFile(name, "").kind == FileKind::Program
+                     ? std::filesystem::absolute(name).string()
+                     : std::string();
+    if (found.empty()) return kShellFileNotFound;
+    program = std::move(found);
     return kShellSuccess;
 }
 
