@@ -117,7 +117,8 @@ std::vector<std::string> ReadRunLogTail(const std::filesystem::path& file, std::
     std::string bytes;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         const auto size = static_cast<std::uintmax_t>(info.st_size);
-        const auto from = size > maxBytes ? size - maxBytes : 0;
+        // One byte more than asked for: whether the tail starts a line.
+        const auto from = size > maxBytes ? size - maxBytes - 1 : 0;
         bytes.resize(static_cast<std::size_t>(size - from));
         std::size_t got = 0;
         while (got < bytes.size()) {
@@ -128,7 +129,7 @@ std::vector<std::string> ReadRunLogTail(const std::filesystem::path& file, std::
             got += static_cast<std::size_t>(n);
         }
         bytes.resize(got);
-        // The first line is cut unless the tail starts at the file's start.
+        // The first line is cut unless the byte before it ends a line.
         if (from > 0) {
             const auto firstEnd = bytes.find('\n');
             bytes.erase(0, firstEnd == std::string::npos ? bytes.size() : firstEnd + 1);
