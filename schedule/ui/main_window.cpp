@@ -21,6 +21,7 @@
 #include "schedule/ui/icons.h"
 #include "schedule/ui/main_dialogs.h"
 #include "schedule/ui/menu_state.h"
+#include "schedule/ui/run_history.h"
 
 namespace schedule::ui {
 namespace {
@@ -286,6 +287,9 @@ void MainWindow::OnCommand(int command) {
         case res::kCmdTestEntry:
             m_launcher.TestEntry(Handle(), m_runList);
             break;
+        case res::kCmdRunHistory:
+            ShowHistory();
+            break;
         case res::kCmdCut:
             m_commands.Cut();
             break;
@@ -310,6 +314,14 @@ void MainWindow::OnCommand(int command) {
         default:
             break;  // ids the table does not name do nothing
     }
+}
+
+void MainWindow::ShowHistory() {
+    if (!m_history)
+        m_history = new RunHistoryWindow(m_parts.runLog ? m_parts.runLog->File() : "", this);
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
 }
 
 void MainWindow::OnTimer(int id) {

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/run_log.h"
 #include "schedule/resources/menu.h"
+#include "schedule/ui/run_history.h"
 #include "tests/schedule/ui/scripted_dialogs.h"
 #include "tests/support/fake_boxes.h"
 #include "tests/support/fake_file_locks.h"
@@ -829,6 +831,36 @@ class MainWindowTest : public QObject {
         QVERIFY(h.InStep());
         QCOMPARE(h.Rows(), 2);  // the minute entry booked again, the later one
         QCOMPARE(h.shell.calls.size(), 2u);
+    }
+
+    // Configure > Run History shows the run log, newest first: Test Entry's
+    // results, and a timed failure with the line of the entry it removed.
+    void runHistoryShowsTestEntryAndTimedLaunches() {
+        Harness h;
+        h.shell.results["/bin/gone"] = platform::kShellFileNotFound;
+        h.Start({Line(kNow + 60, 'O', "/bin/fine", "Fine"),
+                 Line(kNow + 120, 'D', "/bin/gone", "Gone")});
+        for (const int row : {0, 1}) {
+            h.Select(row);
+            h.w().OnCommand(res::kCmdTestEntry);
+        }
+        QCOMPARE(h.fakeBoxes.shown.size(), 1u);
+        QVERIFY(!h.w().Action(res::kCmdRunHistory)->text().isEmpty());
+        QVERIFY(h.Enabled(res::kCmdRunHistory));
+        h.w().OnCommand(res::kCmdRunHistory);
+        schedule::ui::RunHistoryWindow* history = h.w().History();
+        QVERIFY(history && history->isVisible());
+        QCOMPARE(history->Table()->model()->rowCount(), 2);
+        QCOMPARE(history->Record(0).name, std::string("Gone"));
+        QCOMPARE(history->Record(0).what, std::string("File not found"));
+        QCOMPARE(history->Record(0).entryLine, std::string());  // Test Entry removes nothing
+        QCOMPARE(history->Record(1).what, std::string("started"));
+
+        h.clock.Set(kNow + 120);  // the timed run fails and removes the entry
+        h.w().OnTimer(schedule::kCheckTimerId);
+        QTRY_COMPARE_WITH_TIMEOUT(history->Table()->model()->rowCount(), 4, 10000);
+        QCOMPARE(history->Record(0).entryLine, Line(kNow + 120, 'D', "/bin/gone", "Gone"));
+        QCOMPARE(history->Record(1).name, std::string("Fine"));
     }
 
     // The check timer's own tick opens the failure box; the same timer goes on
