@@ -98,6 +98,36 @@ start_tray() {
   wait_for 10 xdotool search --classname trayer || skip "the tray host did not start"
 }
 
+# start_sni_host: a private session bus and on it a tray host of the D-Bus
+# kind (sni_host.py: a StatusNotifierWatcher and host, as KDE Plasma and most
+# panels run), which writes "ITEM <bus name> <object path>" to
+# $SCRATCH/host.out for every tray icon that registers. Exports
+# DBUS_SESSION_BUS_ADDRESS; sets PYTHON (a python3 with GObject
+# introspection). Skips when a piece is missing.
+start_sni_host() {
+  command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+  command -v gdbus >/dev/null || skip "gdbus is not installed"
+  local candidate
+  PYTHON=
+  for candidate in python3 /usr/bin/python3; do
+    if "$candidate" -c 'import gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio' \
+      >/dev/null 2>&1; then
+      PYTHON=$candidate
+      break
+    fi
+  done
+  [ -n "$PYTHON" ] || skip "no python3 with GObject introspection (python3-gi)"
+  dbus-daemon --config-file=/usr/share/dbus-1/session.conf \
+    --address="unix:path=$SCRATCH/session-bus" --nofork --nopidfile >"$SCRATCH/dbus.log" 2>&1 &
+  started $!
+  wait_for 10 test -S "$SCRATCH/session-bus" || skip "the private session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$SCRATCH/session-bus
+  "$PYTHON" "$SOURCE/tests/system/sni_host.py" >"$SCRATCH/host.out" 2>"$SCRATCH/host.err" &
+  started $!
+  wait_for 10 grep -qx READY "$SCRATCH/host.out" ||
+    skip "the tray host did not start: $(tail -1 "$SCRATCH/host.err")"
+}
+
 # first_window SECONDS XDOTOOL-SEARCH-ARGS...: prints the first visible
 # window the search finds within SECONDS. The search is asked again until
 # then: one search ends at once, with nothing found, when a window it looks

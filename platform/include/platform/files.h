@@ -39,10 +39,6 @@ struct FoundFile {
 /// Missing without a look at the disk.
 FoundFile FindFile(std::string_view name, std::string_view directory);
 
-/// PATH, the one place it is read; the system's default search path
-/// (confstr's _CS_PATH, "/bin:/usr/bin" on glibc) when it is unset.
-std::string SearchPath();
-
 /// The walk over a search path such as PATH: the first `folder/name`, over
 /// the ":"-separated folders of `searchPath` in order, for which `accept`
 /// holds; empty when none does. An empty element stands for `directory`, and
@@ -51,8 +47,12 @@ std::string FirstOnSearchPath(std::string_view name, std::string_view searchPath
                               std::string_view directory,
                               const std::function<bool(const std::string&)>& accept);
 
-/// The first program (a regular file we may run) called `name` on
-/// SearchPath(), or empty.
+/// The folders PATH names, or the system's default search path when PATH is
+/// unset.
+std::string SearchPath();
+
+/// The first program (a regular file we may run) called `name` on PATH (the
+/// system's default search path when PATH is unset), or empty.
 std::string ProgramOnPath(std::string_view name, std::string_view directory);
 
 /// Whether a name exists as a directory listing finds it: an existing file,
