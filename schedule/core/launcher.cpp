@@ -47,6 +47,16 @@ RunLineParts SplitAt(std::string_view text, std::size_t end) {
     return {std::string(text.substr(0, end)), std::string(text.substr(end + 1))};
 }
 
+/// A program, which is never printed: extension "EXE" or "COM" in any case,
+/// or a file we may execute.
+bool IsProgram(const std::string& program, std::string_view directory,
+               const platform::FileLookup& files) {
+    const auto extension = ProgramExtension(program);
+    return platform::EqualsIgnoringCase(extension, "EXE") ||
+           platform::EqualsIgnoringCase(extension, "COM") ||
+           files.Kind(program, directory) == platform::FileKind::Program;
+}
+
 }  // namespace
 
 struct Launcher::RunLogPort {
@@ -236,15 +246,11 @@ LaunchOutcome Launcher::LaunchEntry(platform::WindowHandle owner, const TimedEnt
         .showCommand = entry.wRunMode,
         .onEnd = [started](const platform::ProgramEnd& end) { started->Ended(end); },
     };
-    platform::ShellResult shell{kPrintRefused, {}};
-    const auto extension = ProgramExtension(program);
-    const bool refused =
-        print && (platform::EqualsIgnoringCase(extension, "EXE") ||
-                  platform::EqualsIgnoringCase(extension, "COM") ||
-                  m_files.Kind(program, entry.szDirectory) == platform::FileKind::Program);
-    if (!refused) shell = m_shell.Execute(owner, request);
+    platform::ShellResult answer{kPrintRefused, {}};
+    if (!print || !IsProgram(program, entry.szDirectory, m_files))
+        answer = m_shell.Execute(owner, request);
     EndWaitCursor();
-    LaunchOutcome outcome{shell.code, std::move(program), std::move(shell.reason)};
+    LaunchOutcome outcome{answer.code, std::move(program), std::move(answer.reason)};
     if (LaunchSucceeded(outcome.result)) {
         started->Started();
     } else {
