@@ -1,9 +1,7 @@
 #include "linefall/core/countdown.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <limits>
 
 namespace linefall {
 namespace {
@@ -51,9 +49,7 @@ std::string Countdown::FormatTimeLeft() const {
 }
 
 std::uint32_t Countdown::PeriodMs() const {
-    const std::int64_t ms = std::int64_t{settings.nUpdate} * 1000;
-    return static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(ms, 10, std::numeric_limits<std::int32_t>::max()));
+    return platform::PeriodWithinLimits(std::int64_t{settings.nUpdate} * 1000);
 }
 
 void Countdown::SwitchCountdown(bool on) {
