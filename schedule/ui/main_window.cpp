@@ -22,6 +22,7 @@
 #include "schedule/ui/icons.h"
 #include "schedule/ui/main_dialogs.h"
 #include "schedule/ui/menu_state.h"
+#include "schedule/ui/run_history.h"
 
 namespace schedule::ui {
 namespace {
@@ -94,6 +95,11 @@ MainWindow::MainWindow(MainWindowParts parts)
       m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))) {
     if (!m_parts.quit) m_parts.quit = [] { QCoreApplication::exit(0); };
     m_launcher.SetRunLog(m_parts.runLog);
+    if (m_parts.runLog && !m_parts.runLog->File().empty()) {
+        m_launcher.Failures().SetWhereToRead("Each one is in the run log, " +
+                                             m_parts.runLog->File().string() +
+                                             ", and under Configure > Run History.");
+    }
     if (!m_parts.trayAvailable)
         m_parts.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
@@ -291,6 +297,9 @@ void MainWindow::OnCommand(int command) {
         case res::kCmdTestEntry:
             m_launcher.TestEntry(Handle(), m_runList);
             break;
+        case res::kCmdRunHistory:
+            ShowHistory();
+            break;
         case res::kCmdCut:
             m_commands.Cut();
             break;
@@ -315,6 +324,14 @@ void MainWindow::OnCommand(int command) {
         default:
             break;  // ids the table does not name do nothing
     }
+}
+
+void MainWindow::ShowHistory() {
+    if (!m_history)
+        m_history = new RunHistoryWindow(m_parts.runLog ? m_parts.runLog->File() : "", this);
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
 }
 
 void MainWindow::OnTimer(int id) {
