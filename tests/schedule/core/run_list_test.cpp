@@ -101,7 +101,7 @@ TEST_F(RunListTest, RebuildShowsWhatAFullParseShows) {
     runList.RebuildDisplayList();
     ASSERT_EQ(display.Count(), static_cast<int>(lines.size()));
     for (int row = 0; row < display.Count(); ++row) {
-        const auto& line = runList.hSort.At(row);
+        const auto line = SortLine(row);
         EXPECT_EQ(display.Line(row),
                   runList.DisplayLine(schedule::ParseEntryLine(line, schedule::LineForm::Full)))
             << line;
@@ -126,7 +126,7 @@ TEST_F(RunListTest, TakenSelectionComesBackAsItWas) {
     for (int i = 0; i < 3; ++i)
         runList.AddEntry(Entry(1000 + i * 60, 'O', 2082758399, std::to_string(i)));
     display.Select(1);
-    EXPECT_EQ(runList.SelectedLine(), runList.hSort.At(1));
+    EXPECT_EQ(runList.SelectedLine(), SortLine(1));
     const auto taken = runList.TakeSelected();
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->row, 1);

@@ -98,7 +98,7 @@ TEST_F(ScheduleFileTest, HeaderDecidesTheLineForm) {
     EXPECT_EQ(entries[2].szDirectory, "");
     EXPECT_EQ(entries[0].chPrint, '0');
     EXPECT_EQ(entries[0].szDescription, "CALC") << "stored empty, derived when read";
-    EXPECT_EQ(runList.hSort.At(0).substr(runList.hSort.At(0).size() - 2), " d");
+    EXPECT_TRUE(SortLine(0).ends_with(" d"));
 }
 
 TEST_F(ScheduleFileTest, LineEndsOfEveryKind) {
