@@ -147,12 +147,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Start(const std::string& commandLine) {
-    const bool taken = commandLine.empty() || m_file.TakeFileName(commandLine);
-    if (!commandLine.empty() && taken) {
-        m_file.LoadScheduleFile(m_file.szFileName);
-        m_runList.RebuildDisplayList();
-        m_runList.LoadHeadEntry();
-    }
+    const bool taken =
+        commandLine.empty() || m_file.LoadScheduleFile(commandLine) != LoadResult::InUse;
     show();
     return taken;
 }

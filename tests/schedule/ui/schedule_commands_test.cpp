@@ -201,10 +201,7 @@ TEST_P(LockTest, TheLockFollowsTheNameAndAFileHeldElsewhereIsRefused) {
     dir.Write("first.plx",
               std::string(kHeader) + "1000000100 2082758399 O 1 /bin/a \x12 p0 dA\r\n");
     dir.Write("other.plx", otherText);
-    ASSERT_TRUE(file.TakeFileName(first));
-    ASSERT_TRUE(file.LoadScheduleFile(first));
-    runList.RebuildDisplayList();
-    runList.LoadHeadEntry();
+    ASSERT_EQ(file.LoadScheduleFile(first), schedule::LoadResult::Loaded);
     const std::string target = (dir / c.target).string();
     if (c.heldElsewhere) locks.elsewhere = {target};
     dialogs.openNames = {target};
