@@ -59,12 +59,6 @@ class Calendar {
     platform::LocalConverter m_zone;
 };
 
-int DaysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 // The walks step whole days of 86400 seconds, and stop once the time passes
 // the largest time: the caller then ends the entry, and no walk runs on
 // without end.
@@ -108,10 +102,10 @@ std::int64_t WalkToDay(const Calendar& calendar, std::int64_t t, int day) {
         const auto here = calendar.Local(t + step * kDay);
         if (here.day == day) return t + step * kDay;
         int year = here.year, month = here.month;
-        if (here.day > day || DaysInMonth(year, month) < day) {
+        if (here.day > day || platform::DaysInMonth(year, month) < day) {
             do {
                 if (++month > 12) month = 1, ++year;
-            } while (DaysInMonth(year, month) < day);
+            } while (platform::DaysInMonth(year, month) < day);
         }
         const std::int64_t wanted = Calendar::DayNumber(year, month, day);
         const std::int64_t ahead = wanted - Calendar::DayNumber(here.year, here.month, here.day);
@@ -143,7 +137,7 @@ std::int64_t WalkToMonthEnd(const Calendar& calendar, std::int64_t t) {
     const auto from = calendar.Local(t);
     const std::int64_t out =
         FirstStep(1, std::min<std::int64_t>(StepsWithin(t), 40) + 1,
-                  DaysInMonth(from.year, from.month) - from.day + 1,
+                  platform::DaysInMonth(from.year, from.month) - from.day + 1,
                   [&](std::int64_t k) { return calendar.Local(t + k * kDay).month != from.month; });
     return t + (out - 1) * kDay;
 }

@@ -60,6 +60,9 @@ class LocalConverter {
     bool ToLocal(std::int64_t time, LocalFields& fields) const;
 };
 
+/// The number of days of `month` (1 to 12) in `year`, by the Gregorian rules.
+int DaysInMonth(int year, int month);
+
 /// Converts local calendar fields to a time, normalising out-of-range fields
 /// (day 31 of April is 1 May, minute 75 a quarter past the next hour), with
 /// daylight saving decided by the zone's rules. A wall time that occurs twice
