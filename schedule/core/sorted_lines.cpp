@@ -41,14 +41,31 @@ int SortedLines::Add(std::string_view line) {
 }
 
 void SortedLines::Assign(LineBlock lines) {
-    // Stable, so that lines that compare equal keep their order in the block,
-    // as adding them one by one keeps it.
-    std::vector<std::string_view> order;
+    // Less orders by number first. So the lines are put in order of their
+    // numbers first, each number read once and kept beside its line, without
+    // touching the text; then each run of lines of one number by Less, one
+    // run at a time, so that the texts compared stay in the cache while it is
+    // sorted. Both sorts are stable: lines that compare equal keep their order
+    // in the block, as adding them one by one keeps it.
+    struct Keyed {
+        std::uint64_t number;
+        std::string_view line;
+    };
+    std::vector<Keyed> order;
     order.reserve(lines.ends.size());
-    for (int i = 0; i < lines.Count(); ++i) order.push_back(lines.Line(i));
-    std::stable_sort(order.begin(), order.end(), Less);
+    for (int i = 0; i < lines.Count(); ++i)
+        order.push_back({LeadingNumber(lines.Line(i)), lines.Line(i)});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.number < b.number; });
+    for (auto run = order.begin(); run != order.end();) {
+        const auto end =
+            std::find_if(run, order.end(), [&](const Keyed& k) { return k.number != run->number; });
+        std::stable_sort(run, end,
+                         [](const Keyed& a, const Keyed& b) { return Less(a.line, b.line); });
+        run = end;
+    }
     m_lines.Clear();
-    for (const std::string_view line : order) m_lines.Append(line);
+    for (const Keyed& keyed : order) m_lines.Append(keyed.line);
 }
 
 void SortedLines::RemoveAt(int index) {
