@@ -159,17 +159,16 @@ LocaleText::LocaleText(std::filesystem::path winIni) : m_winIni(std::move(winIni
 
 std::unique_ptr<DateTimeFormat> LocaleText::ReadFormat() const {
     const LocaleIntl locale = IntlFromUserLocale();
+    const platform::ProfileSection intl(m_winIni, kIntl);
     auto text = [&](const char* key, const std::optional<std::string>& fromLocale,
                     const char* fallback, std::size_t bufferSize) {
-        if (platform::HasProfileKey(m_winIni, kIntl, key))
-            return platform::GetProfileText(m_winIni, kIntl, key, fallback, bufferSize);
+        if (intl.Has(key)) return intl.Text(key, fallback, bufferSize);
         std::string value = fromLocale.value_or(fallback);
         if (value.size() > bufferSize - 1) value.resize(bufferSize - 1);
         return value;
     };
     auto number = [&](const char* key, std::optional<int> fromLocale, int fallback) {
-        if (platform::HasProfileKey(m_winIni, kIntl, key))
-            return platform::GetProfileInt(m_winIni, kIntl, key, fallback);
+        if (intl.Has(key)) return intl.Int(key, fallback);
         return fromLocale.value_or(fallback);
     };
     auto format = std::make_unique<IntlFormat>();
@@ -185,8 +184,9 @@ std::unique_ptr<DateTimeFormat> LocaleText::ReadFormat() const {
 }
 
 void LocaleText::ReadLanguage() {
-    if (platform::HasProfileKey(m_winIni, kIntl, "sLanguage")) {
-        szLanguage = platform::GetProfileText(m_winIni, kIntl, "sLanguage", "ENU", 5);
+    const platform::ProfileSection intl(m_winIni, kIntl);
+    if (intl.Has("sLanguage")) {
+        szLanguage = intl.Text("sLanguage", "ENU", 5);
         return;
     }
     const std::string name = platform::UserLocaleName("LC_MESSAGES");
