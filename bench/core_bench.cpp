@@ -56,12 +56,7 @@ struct Schedule {
     Schedule() { file.ReadVersion(); }
 
     /// What the program does with a file name: load, show, take the head.
-    void Load() {
-        file.szFileName = g_schedule.string();
-        file.LoadScheduleFile(file.szFileName);
-        runList.RebuildDisplayList();
-        runList.LoadHeadEntry();
-    }
+    void Load() { file.LoadScheduleFile(g_schedule.string()); }
 };
 
 schedule::TimedEntry FutureEntry(std::mt19937& random) {
@@ -224,10 +219,7 @@ void BM_LoadSized(benchmark::State& state) {
         // the heap freed by the last round is given back first.
         malloc_trim(0);
         state.ResumeTiming();
-        s.file.szFileName = g_sized.at(state.range(0)).first.string();
-        s.file.LoadScheduleFile(s.file.szFileName);
-        s.runList.RebuildDisplayList();
-        s.runList.LoadHeadEntry();
+        s.file.LoadScheduleFile(g_sized.at(state.range(0)).first.string());
     }
 }
 BENCHMARK(BM_LoadSized)
@@ -253,20 +245,8 @@ BENCHMARK(BM_SortSized)
     ->UseRealTime()
     ->BEST(3);
 
-// The two halves of the load: reading the file into hSort, then making every
-// display line.
-void BM_ReadIntoHSort(benchmark::State& state) {
-    Schedule s;
-    s.file.szFileName = g_schedule.string();
-    for (auto _ : state) {
-        state.PauseTiming();
-        s.runList.Clear();
-        state.ResumeTiming();
-        s.file.LoadScheduleFile(s.file.szFileName);
-    }
-}
-BENCHMARK(BM_ReadIntoHSort)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->BEST(3);
-
+// The second half of the load, making every display line; the first, reading
+// the file into hSort, is the rest.
 void BM_RebuildDisplayList(benchmark::State& state) {
     Schedule s;
     s.Load();
@@ -337,10 +317,10 @@ std::vector<bench::Row> Rows(const bench::Collector& c, std::uint64_t heapBytes,
                     FormatNs(load), "sort -f of the same lines: " + FormatNs(sort),
                     FormatRatio(load / sort), "≤ 3x sort -f",
                     Met(load >= 0 && sort > 0 && load <= 3 * sort)});
-    rows.push_back({"  of which reading the file into hSort", FormatNs(c.Ns("BM_ReadIntoHSort")),
-                    "", "", "", ""});
-    rows.push_back(
-        {"  of which RebuildDisplayList", FormatNs(c.Ns("BM_RebuildDisplayList")), "", "", "", ""});
+    const double rebuild = c.Ns("BM_RebuildDisplayList");
+    rows.push_back({"  of which reading the file into hSort (the rest)",
+                    FormatNs(load >= 0 && rebuild >= 0 ? load - rebuild : -1), "", "", "", ""});
+    rows.push_back({"  of which RebuildDisplayList", FormatNs(rebuild), "", "", "", ""});
     rows.push_back(
         {"  one local-time conversion (ToLocal)", FormatNs(c.Ns("BM_ToLocal")), "", "", "", ""});
     rows.push_back({"Save " + std::to_string(loaded) + " entries", FormatNs(save),

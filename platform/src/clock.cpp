@@ -1,10 +1,7 @@
 #include "platform/clock.h"
 
-#include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <string>
 
 namespace platform {
 
@@ -16,27 +13,6 @@ std::int64_t SystemClock::Now() const {
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec);
 }
-
-namespace {
-
-/// Reads the zone rules again when TZ has changed, and at most once a second
-/// otherwise (a new /etc/localtime is seen then). tzset reads the zone file
-/// whenever TZ is unset, which would cost a file read for every conversion.
-void RefreshZone() {
-    static std::optional<std::string> lastTz;
-    static std::chrono::steady_clock::time_point lastRead;
-    static bool read = false;
-    const char* tz = std::getenv("TZ");
-    const std::optional<std::string> current = tz ? std::optional<std::string>(tz) : std::nullopt;
-    const auto now = std::chrono::steady_clock::now();
-    if (read && current == lastTz && now - lastRead < std::chrono::seconds(1)) return;
-    tzset();
-    lastTz = current;
-    lastRead = now;
-    read = true;
-}
-
-}  // namespace
 
 namespace {
 
@@ -58,12 +34,15 @@ bool ConvertToLocal(std::int64_t time, LocalFields& fields) {
 }  // namespace
 
 bool ToLocal(std::int64_t time, LocalFields& fields) {
-    RefreshZone();
+    // localtime_r reads the zone rules once in a process. tzset reads them
+    // again when TZ has changed or, with TZ unset, when /etc/localtime has (a
+    // stat tells), so a new zone shows at the next conversion.
+    tzset();
     return ConvertToLocal(time, fields);
 }
 
 LocalConverter::LocalConverter() {
-    RefreshZone();
+    tzset();
 }
 
 bool LocalConverter::ToLocal(std::int64_t time, LocalFields& fields) const {
@@ -80,7 +59,6 @@ bool SameWallTime(const std::tm& a, const std::tm& b) {
 }  // namespace
 
 std::int64_t FromLocal(int year, int month, int day, int hour, int minute, int second) {
-    RefreshZone();
     std::tm wall{};
     wall.tm_year = year - 1900;
     wall.tm_mon = month - 1;
@@ -115,6 +93,12 @@ std::int64_t FromLocal(int year, int month, int day, int hour, int minute, int s
     const std::optional<std::time_t> t = valid ? valid : latest;
     if (!t || *t < 0 || *t > kTimeMax) return -1;
     return static_cast<std::int64_t>(*t);
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 }  // namespace platform

@@ -10,18 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text.h"
+
 namespace platform {
 namespace {
 
 std::string Variable(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 /// The platform names of QT_QPA_PLATFORM, in the order Qt tries them,

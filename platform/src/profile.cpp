@@ -60,8 +60,9 @@ bool SplitKey(std::string_view line, std::string_view& key, std::string_view& va
     return !key.empty() && key.front() != ';';
 }
 
-std::optional<std::string> Lookup(const std::filesystem::path& file, std::string_view section,
-                                  std::string_view key) {
+}  // namespace
+
+ProfileSection::ProfileSection(const std::filesystem::path& file, std::string_view section) {
     bool inSection = false;
     for (const auto& line : ReadLines(file).lines) {
         if (auto name = SectionName(line)) {
@@ -69,21 +70,23 @@ std::optional<std::string> Lookup(const std::filesystem::path& file, std::string
             continue;
         }
         std::string_view k, v;
-        if (inSection && SplitKey(line, k, v) && EqualsIgnoringCase(k, key)) {
+        if (inSection && SplitKey(line, k, v)) {
             // A value in matching quotes is taken without them.
             if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
                 v = v.substr(1, v.size() - 2);
-            return std::string(v);
+            m_values.emplace_back(k, v);
         }
     }
+}
+
+std::optional<std::string> ProfileSection::Find(std::string_view key) const {
+    for (const auto& [k, v] : m_values)
+        if (EqualsIgnoringCase(k, key)) return v;
     return std::nullopt;
 }
 
-}  // namespace
-
-int GetProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
-                  int defaultValue) {
-    auto value = Lookup(file, section, key);
+int ProfileSection::Int(std::string_view key, int defaultValue) const {
+    auto value = Find(key);
     if (!value) return defaultValue;
     // A sign is not a digit: "-1" and "+5" give 0.
     std::uint64_t number = 0;
@@ -97,19 +100,29 @@ int GetProfileInt(const std::filesystem::path& file, std::string_view section, s
     return static_cast<int>(static_cast<std::uint32_t>(number));
 }
 
-std::string GetProfileText(const std::filesystem::path& file, std::string_view section,
-                           std::string_view key, std::string_view defaultValue,
-                           std::size_t bufferSize) {
+std::string ProfileSection::Text(std::string_view key, std::string_view defaultValue,
+                                 std::size_t bufferSize) const {
     if (bufferSize == 0) return {};
-    auto value = Lookup(file, section, key);
+    auto value = Find(key);
     std::string text = value ? *value : std::string(defaultValue);
     if (text.size() > bufferSize - 1) text.resize(bufferSize - 1);
     return text;
 }
 
+int GetProfileInt(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                  int defaultValue) {
+    return ProfileSection(file, section).Int(key, defaultValue);
+}
+
+std::string GetProfileText(const std::filesystem::path& file, std::string_view section,
+                           std::string_view key, std::string_view defaultValue,
+                           std::size_t bufferSize) {
+    return ProfileSection(file, section).Text(key, defaultValue, bufferSize);
+}
+
 bool HasProfileKey(const std::filesystem::path& file, std::string_view section,
                    std::string_view key) {
-    return Lookup(file, section, key).has_value();
+    return ProfileSection(file, section).Has(key);
 }
 
 bool WriteProfileText(const std::filesystem::path& file, std::string_view section,

@@ -4,6 +4,7 @@
 // with its list widget; VectorDisplayList keeps the lines in memory for tests
 // and for running without a window.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,31 +45,23 @@ class VectorDisplayList final : public DisplayList {
     int m_selection = -1;
 };
 
-/// Makes the date and time texts of display lines in the user's format.
-class DateTimeText {
+/// The user's date and time format as it was read at one moment: the texts
+/// it makes stay in that format whatever changes later.
+class DateTimeFormat {
   public:
-    virtual ~DateTimeText() = default;
+    virtual ~DateTimeFormat() = default;
     /// month 1 to 12, day 1 to 31, year in full
     virtual std::string FormatDateText(int month, int day, int year) const = 0;
     /// hour 0 to 23, minute 0 to 59
     virtual std::string FormatTimeText(int hour, int minute) const = 0;
+};
 
-    /// While a Hold lives, the settings behind the texts are read once, at the
-    /// first text, and kept: a whole list is made from one reading of them.
-    class Hold {
-      public:
-        explicit Hold(const DateTimeText& text) : m_text(text) { m_text.BeginHold(); }
-        ~Hold() { m_text.EndHold(); }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
-
-      private:
-        const DateTimeText& m_text;
-    };
-
-  private:
-    virtual void BeginHold() const {}
-    virtual void EndHold() const {}
+/// Reads the user's date and time format. Keeps nothing between readings.
+class DateTimeText {
+  public:
+    virtual ~DateTimeText() = default;
+    /// The format as the user's settings give it now.
+    virtual std::unique_ptr<DateTimeFormat> ReadFormat() const = 0;
 };
 
 }  // namespace schedule

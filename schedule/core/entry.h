@@ -100,7 +100,8 @@ std::string DescriptionFromCommand(std::string_view command);
 
 /// Fills an empty `directory` with the folder of the command's program (the
 /// text up to the first blank): everything up to its last "\", "/" or ":",
-/// without that separator unless the result is a root ("C:\" or "/"). Leaves a
+/// that separator included only where the result is then "/" or three
+/// characters long, as "C:\" is (so "/a/prog" gives "/a/" as well). Leaves a
 /// non-empty directory, and a program without a folder, alone.
 void DefaultWorkingDirectory(std::string_view command, std::string& directory);
 /// The folder DefaultWorkingDirectory takes from a command: a part of it,

@@ -59,19 +59,13 @@ class Calendar {
     platform::LocalConverter m_zone;
 };
 
-int DaysInMonth(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 /// The first date not before year-month-day (as a count of days) whose day
 /// of the month is `wanted`, skipping months that have no such day.
 std::int64_t FirstDateWithDay(int year, int month, int day, int wanted) {
-    if (day > wanted || DaysInMonth(year, month) < wanted) {
+    if (day > wanted || platform::DaysInMonth(year, month) < wanted) {
         do {
             if (++month > 12) month = 1, ++year;
-        } while (DaysInMonth(year, month) < wanted);
+        } while (platform::DaysInMonth(year, month) < wanted);
     }
     return Calendar::DayNumber(year, month, wanted);
 }
@@ -148,7 +142,7 @@ std::int64_t WalkToMonthEnd(const Calendar& calendar, std::int64_t t) {
     const auto from = calendar.Local(t);
     const std::int64_t out =
         FirstStep(1, std::min<std::int64_t>(StepsWithin(t), 40) + 1,
-                  DaysInMonth(from.year, from.month) - from.day + 1,
+                  platform::DaysInMonth(from.year, from.month) - from.day + 1,
                   [&](std::int64_t k) { return calendar.Local(t + k * kDay).month != from.month; });
     return t + (out - 1) * kDay;
 }
@@ -221,7 +215,8 @@ std::int64_t NextRunDate(char letter, const Anchor& anchor, std::int64_t after) 
         case 'E': {
             // The last day of the month in which the next day falls.
             const Date from = DateOf(next);
-            return Calendar::DayNumber(from.year, from.month, DaysInMonth(from.year, from.month));
+            return Calendar::DayNumber(from.year, from.month,
+                                       platform::DaysInMonth(from.year, from.month));
         }
         default:  // 'D'
             return next;
@@ -274,7 +269,7 @@ std::int64_t WalkToMonthEnd(std::int64_t t, DayRule rule) {
     if (rule == DayRule::WholeDays) return WalkToMonthEnd(calendar, t);
     const Anchor anchor = AnchorOf(calendar, t);
     const Date date = DateOf(anchor.date);
-    if (date.day == DaysInMonth(date.year, date.month)) return t;
+    if (date.day == platform::DaysInMonth(date.year, date.month)) return t;
     return MomentOn(NextRunDate('E', anchor, anchor.date), anchor);
 }
 

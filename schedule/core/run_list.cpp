@@ -1,5 +1,7 @@
 #include "schedule/core/run_list.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,36 +28,66 @@ std::string_view ShownDescription(std::string_view description) {
     return description.substr(0, end);
 }
 
+/// "<date> at <time> <description>"
+void AppendDisplayLine(std::string& line, std::string_view date, std::string_view time,
+                       std::string_view description) {
+    line += date;
+    line += " at ";
+    line += time;
+    line += ' ';
+    line += ShownDescription(description);
+}
+
+/// The one cache of display texts, made for one rebuild and gone with it:
+/// the date text of the day last met (the lines come in time order, so
+/// neighbours mostly share their day) and the time text of each minute of
+/// the day once made. The format and the zone rules are read when it is made,
+/// so a change to WIN.INI's "intl" section, the locale or TZ shows from the
+/// next rebuild or the next line added, never half-way through a list.
+class RebuildTexts {
+  public:
+    explicit RebuildTexts(const DateTimeText& text) : m_format(text.ReadFormat()) {}
+
+    /// Appends the display line of an entry due at `nextRun` to `line`.
+    void Append(std::string& line, std::int32_t nextRun, std::string_view description) {
+        platform::LocalFields local;
+        if (!m_zone.ToLocal(nextRun, local)) {
+            AppendDisplayLine(line, {}, {}, description);
+            return;
+        }
+        if (local.year != m_year || local.month != m_month || local.day != m_day) {
+            m_date = m_format->FormatDateText(local.month, local.day, local.year);
+            m_year = local.year;
+            m_month = local.month;
+            m_day = local.day;
+        }
+        auto& time = m_times[static_cast<std::size_t>(local.hour * 60 + local.minute)];
+        if (!time) time = m_format->FormatTimeText(local.hour, local.minute);
+        AppendDisplayLine(line, m_date, *time, description);
+    }
+
+  private:
+    std::unique_ptr<DateTimeFormat> m_format;
+    platform::LocalConverter m_zone;
+    int m_year = -1, m_month = -1, m_day = -1;
+    std::string m_date;
+    std::vector<std::optional<std::string>> m_times =
+        std::vector<std::optional<std::string>>(24 * 60);  ///< by hour * 60 + minute
+};
+
 }  // namespace
 
 std::string RunList::DisplayLine(const TimedEntry& entry) const {
-    DayAndMinuteTexts texts;
     std::string line;
-    AppendDisplayLine(line, entry.tNextRun, entry.szDescription, texts);
-    return line;
-}
-
-void RunList::AppendDisplayLine(std::string& line, std::int32_t nextRun,
-                                std::string_view description, DayAndMinuteTexts& texts) const {
     platform::LocalFields local;
-    if (texts.zone.ToLocal(nextRun, local)) {
-        if (local.year != texts.year || local.month != texts.month || local.day != texts.day) {
-            texts.date = m_text.FormatDateText(local.month, local.day, local.year);
-            texts.year = local.year;
-            texts.month = local.month;
-            texts.day = local.day;
-        }
-        if (texts.times.empty()) texts.times.resize(24 * 60);
-        auto& time = texts.times.at(static_cast<std::size_t>(local.hour * 60 + local.minute));
-        if (!time) time = m_text.FormatTimeText(local.hour, local.minute);
-        line += texts.date;
-        line += " at ";
-        line += *time;
-    } else {
-        line += " at ";
+    if (!platform::ToLocal(entry.tNextRun, local)) {
+        AppendDisplayLine(line, {}, {}, entry.szDescription);
+        return line;
     }
-    line += ' ';
-    line += ShownDescription(description);
+    const auto format = m_text.ReadFormat();
+    AppendDisplayLine(line, format->FormatDateText(local.month, local.day, local.year),
+                      format->FormatTimeText(local.hour, local.minute), entry.szDescription);
+    return line;
 }
 
 int RunList::AddEntry(const TimedEntry& entry) {
@@ -87,21 +119,16 @@ void RunList::RemoveEntryAt(int index) {
 }
 
 void RunList::RebuildDisplayList() {
+    // Only the two fields shown are read, as parts of the entry line.
+    RebuildTexts texts(m_text);
     PackedLines lines;
     std::string line;
-    {
-        const DateTimeText::Hold hold(m_text);
-        // The lines come in time order: neighbours mostly share their day, so
-        // its text is made once, and a minute's text is made once for all.
-        // Only the two fields shown are read, as parts of the entry line.
-        DayAndMinuteTexts texts;
-        hSort.ForEach([&](std::string_view entryLine) {
-            const EntryLineView entry = ReadEntryLine(entryLine);
-            line.clear();
-            AppendDisplayLine(line, entry.tNextRun, entry.szDescription, texts);
-            lines.Append(line);
-        });
-    }
+    hSort.ForEach([&](std::string_view entryLine) {
+        const EntryLineView entry = ReadEntryLine(entryLine);
+        line.clear();
+        texts.Append(line, entry.tNextRun, entry.szDescription);
+        lines.Append(line);
+    });
     m_display.SetLines(std::move(lines));
 }
 

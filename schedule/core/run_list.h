@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -37,7 +36,8 @@ class RunList {
     void LoadHeadEntry();
     /// Deletes row `index` from both lists. Does not reload the current entry.
     void RemoveEntryAt(int index);
-    /// Makes every display line again from hSort, in one pass.
+    /// Makes every display line again from hSort, in one pass, all in the
+    /// date and time format and the time zone as they were when it began.
     void RebuildDisplayList();
 
     /// Inserts a line into hSort only, and gives its index.
@@ -68,28 +68,14 @@ class RunList {
     /// had; gives its row. Does not reload the current entry.
     int PutBack(const TakenEntry& taken);
 
-    /// The display line of an entry: "<date> at <time> <description>".
+    /// The display line of an entry: "<date> at <time> <description>", in the
+    /// date and time format and the time zone as they are now.
     std::string DisplayLine(const TimedEntry& entry) const;
 
     const TimedEntry& CurrentEntry() const { return m_current; }
     const DisplayList& Display() const { return m_display; }
 
   private:
-    /// The date text of the last display line made, for the next one on the
-    /// same day, and the time text of every minute of the day once made (while
-    /// the settings are held, the texts stay what they were); the zone rules
-    /// are looked at once, when these are made.
-    struct DayAndMinuteTexts {
-        platform::LocalConverter zone;
-        int year = -1, month = -1, day = -1;
-        std::string date;
-        std::vector<std::optional<std::string>> times;  ///< by hour * 60 + minute
-    };
-    /// Appends the display line of an entry due at `nextRun` with this
-    /// description to `line`.
-    void AppendDisplayLine(std::string& line, std::int32_t nextRun, std::string_view description,
-                           DayAndMinuteTexts& texts) const;
-
     SortedLines m_sorted;
 
   public:

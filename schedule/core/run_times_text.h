@@ -19,10 +19,10 @@ inline constexpr std::size_t kShownRuns = 3;
 
 /// "<date> at <time>" of a time, as a display line shows it; empty when the
 /// time cannot be converted.
-std::string RunTimeText(std::int64_t time, const DateTimeText& text);
+std::string RunTimeText(std::int64_t time, const DateTimeFormat& format);
 
 /// "Next runs: <run>, <run>, <run>", "Next run: <run>" for one, and "Next
-/// runs: none" for none.
+/// runs: none" for none, in the format the user's settings give now.
 std::string NextRunsText(const std::vector<std::int32_t>& times, const DateTimeText& text);
 
 /// The tool tip of an entry's line, a line each: "Command Line: ...",

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace schedule {
@@ -18,28 +17,9 @@ std::uint64_t LeadingNumber(std::string_view line) {
     return value;
 }
 
-int FoldedCompare(std::string_view a, std::string_view b) {
-    // Lines compared here mostly begin alike: equal bytes are passed eight at
-    // a time, and only bytes that differ are folded.
-    const std::size_t n = std::min(a.size(), b.size());
-    std::size_t i = 0;
-    while (i < n) {
-        for (; i + 8 <= n; i += 8) {
-            std::uint64_t x = 0, y = 0;
-            std::memcpy(&x, a.data() + i, 8);
-            std::memcpy(&y, b.data() + i, 8);
-            if (x != y) break;
-        }
-        while (i < n && a[i] == b[i]) ++i;
-        if (i == n) break;
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        const int fx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
-        const int fy = (y >= 'A' && y <= 'Z') ? y + 32 : y;
-        if (fx != fy) return fx < fy ? -1 : 1;
-        ++i;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+unsigned char Folded(char c) {
+    const auto x = static_cast<unsigned char>(c);
+    return x >= 'A' && x <= 'Z' ? static_cast<unsigned char>(x + 32) : x;
 }
 
 }  // namespace
@@ -48,7 +28,8 @@ bool SortedLines::Less(std::string_view a, std::string_view b) {
     const auto na = LeadingNumber(a);
     const auto nb = LeadingNumber(b);
     if (na != nb) return na < nb;
-    return FoldedCompare(a, b) < 0;
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return Folded(x) < Folded(y); });
 }
 
 int SortedLines::Add(std::string_view line) {
@@ -60,56 +41,31 @@ int SortedLines::Add(std::string_view line) {
 }
 
 void SortedLines::Assign(LineBlock lines) {
-    // Each line's number is read once. The lines are put in order of their
-    // numbers a byte at a time (a radix sort, which keeps lines of the same
-    // number in their order in the block), then lines of the same number by
-    // their text; lines that compare equal keep their order in the block.
-    struct Key {
+    // Less orders by number first. So the lines are put in order of their
+    // numbers first, each number read once and kept beside its line, without
+    // touching the text; then each run of lines of one number by Less, one
+    // run at a time, so that the texts compared stay in the cache while it is
+    // sorted. Both sorts are stable: lines that compare equal keep their order
+    // in the block, as adding them one by one keeps it.
+    struct Keyed {
         std::uint64_t number;
-        std::uint32_t index;
+        std::string_view line;
     };
-    const std::size_t count = lines.ends.size();
-    std::vector<Key> keys(count), spare(count);
-    std::uint64_t largest = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        keys[i] = {LeadingNumber(lines.Line(static_cast<int>(i))), static_cast<std::uint32_t>(i)};
-        largest = std::max(largest, keys[i].number);
+    std::vector<Keyed> order;
+    order.reserve(lines.ends.size());
+    for (int i = 0; i < lines.Count(); ++i)
+        order.push_back({LeadingNumber(lines.Line(i)), lines.Line(i)});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.number < b.number; });
+    for (auto run = order.begin(); run != order.end();) {
+        const auto end =
+            std::find_if(run, order.end(), [&](const Keyed& k) { return k.number != run->number; });
+        std::stable_sort(run, end,
+                         [](const Keyed& a, const Keyed& b) { return Less(a.line, b.line); });
+        run = end;
     }
-    for (int shift = 0; shift < 64 && (largest >> shift) != 0; shift += 8) {
-        std::size_t starts[257] = {};
-        for (const Key& key : keys) ++starts[((key.number >> shift) & 0xFF) + 1];
-        for (int b = 0; b < 256; ++b) starts[b + 1] += starts[b];
-        for (const Key& key : keys) spare[starts[(key.number >> shift) & 0xFF]++] = key;
-        keys.swap(spare);
-    }
-    std::vector<Key>().swap(spare);
-
-    for (std::size_t first = 0; first < count;) {
-        std::size_t end = first + 1;
-        while (end < count && keys[end].number == keys[first].number) ++end;
-        if (end - first > 1) {
-            std::sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                      keys.begin() + static_cast<std::ptrdiff_t>(end),
-                      [&lines](const Key& a, const Key& b) {
-                          const int order = FoldedCompare(lines.Line(static_cast<int>(a.index)),
-                                                          lines.Line(static_cast<int>(b.index)));
-                          return order != 0 ? order < 0 : a.index < b.index;
-                      });
-        }
-        first = end;
-    }
-    // The lines lie in the block in another order: the next few are fetched
-    // while one is copied.
     m_lines.Clear();
-    constexpr std::size_t kAhead = 32;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const std::size_t ahead = keys[i + kAhead].index;
-            const char* text = lines.text.data() + (ahead == 0 ? 0 : lines.ends[ahead - 1]);
-            for (int at = 0; at < 192; at += 64) __builtin_prefetch(text + at);
-        }
-        m_lines.Append(lines.Line(static_cast<int>(keys[i].index)));
-    }
+    for (const Keyed& keyed : order) m_lines.Append(keyed.line);
 }
 
 void SortedLines::RemoveAt(int index) {

@@ -27,8 +27,6 @@ class SortedLines {
     void RemoveAt(int index);
     /// Copies line `index` into `line`; false when there is no such line.
     bool Read(int index, std::string& line) const;
-    /// A copy of line `index` (an empty line outside the list).
-    std::string At(int index) const { return std::string(m_lines.At(index)); }
     int Count() const { return m_lines.Count(); }
     bool Empty() const { return m_lines.Empty(); }
     void Clear() { m_lines.Clear(); }

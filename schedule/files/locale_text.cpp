@@ -1,14 +1,10 @@
 #include "schedule/files/locale_text.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
-#include "platform/file_io.h"
 #include "platform/profile.h"
+#include "platform/user_locale.h"
 #include "schedule/resources/strings.h"
 
 namespace schedule {
@@ -22,18 +18,52 @@ std::string Printf(const char* format, auto... args) {
     return buffer;
 }
 
-/// The name of the user's locale for a category, as setlocale would pick it.
-std::string UserLocaleName(const char* category) {
-    for (const char* variable : {"LC_ALL", category, "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) return value;
-    }
-    return {};
-}
-
 bool IsNoPreference(const std::string& name) {
     return name.empty() || name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
 }
+
+/// The "intl" values as read at one moment, and the texts they give.
+class IntlFormat final : public DateTimeFormat {
+  public:
+    std::string sShortDate, sDate, sTime, s1159, s2359;
+    int iDate = 0, iTime = 0, iTLZero = 1;
+
+    std::string FormatDateText(int month, int day, int year) const override {
+        // A shortened year when the first y is followed by exactly one more
+        // character that is not a y ("yy", "y." ...).
+        const auto y = sShortDate.find_first_of("yY");
+        if (y != std::string::npos && y + 1 < sShortDate.size() &&
+            (y + 2 >= sShortDate.size() ||
+             std::tolower(static_cast<unsigned char>(sShortDate[y + 2])) != 'y')) {
+            year -= year >= 2000 ? 2000 : 1900;
+        }
+        const char* sep = sDate.c_str();
+        switch (iDate) {
+            case 0:
+                return Printf("%02d%s%02d%s%d", month, sep, day, sep, year);
+            case 1:
+                return Printf("%02d%s%02d%s%d", day, sep, month, sep, year);
+            case 2:
+                return Printf("%d%s%02d%s%02d", year, sep, month, sep, day);
+            default:
+                return {};
+        }
+    }
+
+    std::string FormatTimeText(int hour, int minute) const override {
+        const bool clock24 = iTime == 1;
+        const char* suffix = hour < 12 ? s1159.c_str() : s2359.c_str();
+        int shown = hour;
+        if (!clock24) {
+            if (hour >= 12) shown -= 12;
+            if (shown == 0) shown = 12;
+        }
+        const char* sep = sTime.c_str();
+        if (shown < 10 && iTLZero == 1) return Printf("%02d%s%02d%s", shown, sep, minute, suffix);
+        if (!clock24 && hour < 12) return Printf(" %d%s%02d%s", shown, sep, minute, suffix);
+        return Printf("%d%s%02d%s", shown, sep, minute, suffix);
+    }
+};
 
 }  // namespace
 
@@ -104,14 +134,11 @@ LocaleIntl IntlFromFormats(std::string_view dateFormat, std::string_view timeFor
 }
 
 LocaleIntl IntlFromUserLocale() {
-    const std::string name = UserLocaleName("LC_TIME");
+    const std::string name = platform::UserLocaleName("LC_TIME");
     if (IsNoPreference(name)) return {};
-    locale_t locale = newlocale(LC_TIME_MASK, name.c_str(), static_cast<locale_t>(nullptr));
-    if (locale == static_cast<locale_t>(nullptr)) return {};
-    auto intl = IntlFromFormats(nl_langinfo_l(D_FMT, locale), nl_langinfo_l(T_FMT, locale),
-                                nl_langinfo_l(AM_STR, locale), nl_langinfo_l(PM_STR, locale));
-    freelocale(locale);
-    return intl;
+    const auto formats = platform::LocaleTimeFormats(name);
+    if (!formats) return {};
+    return IntlFromFormats(formats->date, formats->time, formats->am, formats->pm);
 }
 
 int LanguageBase(std::string_view code) {
@@ -130,103 +157,39 @@ int LanguageBase(std::string_view code) {
 
 LocaleText::LocaleText(std::filesystem::path winIni) : m_winIni(std::move(winIni)) {}
 
-LocaleText::IntlValues LocaleText::ReadIntl() const {
+std::unique_ptr<DateTimeFormat> LocaleText::ReadFormat() const {
     const LocaleIntl locale = IntlFromUserLocale();
+    const platform::ProfileSection intl(m_winIni, kIntl);
     auto text = [&](const char* key, const std::optional<std::string>& fromLocale,
                     const char* fallback, std::size_t bufferSize) {
-        if (platform::HasProfileKey(m_winIni, kIntl, key))
-            return platform::GetProfileText(m_winIni, kIntl, key, fallback, bufferSize);
+        if (intl.Has(key)) return intl.Text(key, fallback, bufferSize);
         std::string value = fromLocale.value_or(fallback);
         if (value.size() > bufferSize - 1) value.resize(bufferSize - 1);
         return value;
     };
     auto number = [&](const char* key, std::optional<int> fromLocale, int fallback) {
-        if (platform::HasProfileKey(m_winIni, kIntl, key))
-            return platform::GetProfileInt(m_winIni, kIntl, key, fallback);
+        if (intl.Has(key)) return intl.Int(key, fallback);
         return fromLocale.value_or(fallback);
     };
-    IntlValues v;
-    v.sShortDate = text("sShortDate", locale.sShortDate, "M/D/YY", 20);
-    v.sDate = text("sDate", locale.sDate, "/", 5);
-    v.iDate = number("iDate", locale.iDate, 0);
-    v.sTime = text("sTime", locale.sTime, ":", 5);
-    v.iTime = number("iTime", locale.iTime, 0);
-    v.s1159 = text("s1159", locale.s1159, "am", 10);
-    v.s2359 = text("s2359", locale.s2359, "pm", 10);
-    v.iTLZero = number("itlzero", locale.iTLZero, 1);
-    return v;
-}
-
-const LocaleText::IntlValues& LocaleText::Intl() const {
-    // Read afresh whenever WIN.INI or the locale's name has changed since the
-    // last call; while the settings are held, only the first call looks.
-    if (m_held && m_heldChecked && m_cache) return *m_cache;
-    Stamp stamp;
-    stamp.locale = UserLocaleName("LC_TIME");
-    stamp.file = platform::StampOf(m_winIni);
-    if (!m_cache || !(stamp == m_stamp)) {
-        m_cache = ReadIntl();
-        m_stamp = stamp;
-    }
-    m_heldChecked = m_held;
-    return *m_cache;
-}
-
-void LocaleText::BeginHold() const {
-    m_held = true;
-    m_heldChecked = false;
-}
-
-void LocaleText::EndHold() const {
-    m_held = false;
-    m_heldChecked = false;
-}
-
-std::string LocaleText::FormatDateText(int month, int day, int year) const {
-    const IntlValues& intl = Intl();
-    const std::string& shortDate = intl.sShortDate;
-    // A shortened year when the first y is followed by exactly one more
-    // character that is not a y ("yy", "y." ...).
-    const auto y = shortDate.find_first_of("yY");
-    if (y != std::string::npos && y + 1 < shortDate.size() &&
-        (y + 2 >= shortDate.size() ||
-         std::tolower(static_cast<unsigned char>(shortDate[y + 2])) != 'y')) {
-        year -= year >= 2000 ? 2000 : 1900;
-    }
-    const char* sep = intl.sDate.c_str();
-    switch (intl.iDate) {
-        case 0:
-            return Printf("%02d%s%02d%s%d", month, sep, day, sep, year);
-        case 1:
-            return Printf("%02d%s%02d%s%d", day, sep, month, sep, year);
-        case 2:
-            return Printf("%d%s%02d%s%02d", year, sep, month, sep, day);
-        default:
-            return {};
-    }
-}
-
-std::string LocaleText::FormatTimeText(int hour, int minute) const {
-    const IntlValues& intl = Intl();
-    const bool clock24 = intl.iTime == 1;
-    const char* suffix = hour < 12 ? intl.s1159.c_str() : intl.s2359.c_str();
-    int shown = hour;
-    if (!clock24) {
-        if (hour >= 12) shown -= 12;
-        if (shown == 0) shown = 12;
-    }
-    const char* sep = intl.sTime.c_str();
-    if (shown < 10 && intl.iTLZero == 1) return Printf("%02d%s%02d%s", shown, sep, minute, suffix);
-    if (!clock24 && hour < 12) return Printf(" %d%s%02d%s", shown, sep, minute, suffix);
-    return Printf("%d%s%02d%s", shown, sep, minute, suffix);
+    auto format = std::make_unique<IntlFormat>();
+    format->sShortDate = text("sShortDate", locale.sShortDate, "M/D/YY", 20);
+    format->sDate = text("sDate", locale.sDate, "/", 5);
+    format->iDate = number("iDate", locale.iDate, 0);
+    format->sTime = text("sTime", locale.sTime, ":", 5);
+    format->iTime = number("iTime", locale.iTime, 0);
+    format->s1159 = text("s1159", locale.s1159, "am", 10);
+    format->s2359 = text("s2359", locale.s2359, "pm", 10);
+    format->iTLZero = number("itlzero", locale.iTLZero, 1);
+    return format;
 }
 
 void LocaleText::ReadLanguage() {
-    if (platform::HasProfileKey(m_winIni, kIntl, "sLanguage")) {
-        szLanguage = platform::GetProfileText(m_winIni, kIntl, "sLanguage", "ENU", 5);
+    const platform::ProfileSection intl(m_winIni, kIntl);
+    if (intl.Has("sLanguage")) {
+        szLanguage = intl.Text("sLanguage", "ENU", 5);
         return;
     }
-    const std::string name = UserLocaleName("LC_MESSAGES");
+    const std::string name = platform::UserLocaleName("LC_MESSAGES");
     std::string language;
     if (!IsNoPreference(name)) {
         for (char c : name) {

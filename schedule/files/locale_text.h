@@ -2,18 +2,17 @@
 // Dates, times and month names in the user's regional format. The "intl"
 // values come, each on its own, from the section "intl" of WIN.INI in the
 // settings folder when it holds the key; else from the user's locale (LC_TIME);
-// else from the defaults. The values are kept between calls and read again
-// when WIN.INI's size, time or inode or the locale has changed (checked on
-// every call, or once per hold while a whole list is rebuilt), so a change
-// shows in the next text made.
+// else from the defaults. They are read afresh for every format asked for and
+// kept nowhere here, so a change shows in the next text made from a new
+// reading.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/file_io.h"
 #include "schedule/core/display_list.h"
 
 namespace schedule {
@@ -43,10 +42,11 @@ class LocaleText final : public DateTimeText {
     /// `winIni`: the file whose section "intl" overrides the locale.
     explicit LocaleText(std::filesystem::path winIni);
 
-    /// "%02d/%02d/%d" and its orders, by "sShortDate", "sDate" and "iDate".
-    std::string FormatDateText(int month, int day, int year) const override;
-    /// "%02d:%02d" and its forms, by "sTime", "iTime", "s1159", "s2359", "itlzero".
-    std::string FormatTimeText(int hour, int minute) const override;
+    /// Reads the "intl" values now. The format's date text: "%02d/%02d/%d"
+    /// and its orders, by "sShortDate", "sDate" and "iDate"; its time text:
+    /// "%02d:%02d" and its forms, by "sTime", "iTime", "s1159", "s2359" and
+    /// "itlzero".
+    std::unique_ptr<DateTimeFormat> ReadFormat() const override;
 
     /// Fills szLanguage once at start-up: "sLanguage" of WIN.INI, else the
     /// language of the user's locale in lower case ("de" for de_DE), else
@@ -58,25 +58,6 @@ class LocaleText final : public DateTimeText {
     std::string szLanguage = "enu";
 
   private:
-    struct IntlValues {
-        std::string sShortDate, sDate, sTime, s1159, s2359;
-        int iDate = 0, iTime = 0, iTLZero = 1;
-    };
-    struct Stamp {
-        std::string locale;
-        platform::FileStamp file;
-        bool operator==(const Stamp&) const = default;
-    };
-    IntlValues ReadIntl() const;
-    const IntlValues& Intl() const;
-
-    mutable std::optional<IntlValues> m_cache;
-    void BeginHold() const override;
-    void EndHold() const override;
-
-    mutable bool m_held = false;
-    mutable bool m_heldChecked = false;
-    mutable Stamp m_stamp;
     std::filesystem::path m_winIni;
 };
 

@@ -33,6 +33,47 @@ bool ForEachEndedLine(std::string_view bytes, Visit&& visit) {
     return start < bytes.size();
 }
 
+/// The entry lines of a file's bytes in the full line form, each booked
+/// for the load time (entries over dropped, past times brought forward), and
+/// whether bytes after the last line end were left out.
+struct BookedLines {
+    LineBlock lines;
+    bool cutOff = false;
+};
+
+BookedLines BookLines(std::string_view bytes, std::string_view version, std::int64_t loadTime,
+                      const platform::Clock& clock, DayRule dayRule) {
+    LineForm form = LineForm::Short;
+    const auto firstEnd = bytes.find_first_of("\r\n");
+    if (!bytes.empty() && platform::EqualsIgnoringCase(bytes.substr(0, firstEnd),
+                                                       "Version=" + std::string(version))) {
+        form = LineForm::Full;
+        bytes =
+            firstEnd == std::string_view::npos ? std::string_view() : bytes.substr(firstEnd + 1);
+    }
+    // The booked lines are gathered in one block and sorted once; they are
+    // about as long as the file's.
+    BookedLines booked;
+    booked.lines.text.reserve(bytes.size() + bytes.size() / 8);
+    const platform::LocalConverter zone;
+    booked.cutOff = ForEachEndedLine(bytes, [&](std::string_view line) {
+        EntryLineView entry;
+        if (form == LineForm::Full) {
+            entry = ReadEntryLine(line);
+        } else {
+            entry = ReadShortEntryLine(line);
+            entry.szDirectory = DefaultDirectoryOf(entry.szCommand);
+        }
+        const auto time = BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime,
+                                          clock, zone, dayRule);
+        if (!time) return;
+        entry.tNextRun = *time;
+        AppendEntryLine(booked.lines.text, entry);
+        booked.lines.EndLine();
+    });
+    return booked;
+}
+
 }  // namespace
 
 ScheduleFile::ScheduleFile(RunList& runList, const platform::Clock& clock,
@@ -49,7 +90,8 @@ void ScheduleFile::ReadVersion() {
     szVersion = resources::LoadString(resources::kIdVersion).substr(0, 7);
 }
 
-bool ScheduleFile::LoadScheduleFile(const std::string& name) {
+LoadResult ScheduleFile::LoadScheduleFile(const std::string& name) {
+    if (!TakeFileName(name)) return LoadResult::InUse;
     const std::int64_t loadTime = ScheduleTime(m_clock.Now());
     bChanged = false;
     // Only a regular file is read: a FIFO or a device would never end.
@@ -58,53 +100,22 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
         m_boxes.Show({.text = "|" + name + "| not found.",
                       .caption = "Warning",
                       .modality = platform::MbModality::Task});
-        return false;
+        return LoadResult::NotFound;
     }
     m_runList.Clear();
-
-    std::string_view rest = read.bytes;
-    LineForm form = LineForm::Short;
-    const auto firstEnd = rest.find_first_of("\r\n");
-    const auto firstLine = rest.substr(0, firstEnd);
-    if (!rest.empty() && platform::EqualsIgnoringCase(firstLine, "Version=" + szVersion)) {
-        form = LineForm::Full;
-        rest = firstEnd == std::string_view::npos ? std::string_view() : rest.substr(firstEnd + 1);
-    }
-    // The booked lines are gathered in one block and sorted once; they are
-    // about as long as the file's.
-    LineBlock booked;
-    const platform::LocalConverter zone;
-    const DayRule dayRule = m_dayRule();
-    booked.text.reserve(rest.size() + rest.size() / 8);
-    const bool cutOff = ForEachEndedLine(rest, [&](std::string_view line) {
-        EntryLineView entry;
-        if (form == LineForm::Full) {
-            entry = ReadEntryLine(line);
-        } else {
-            entry = ReadShortEntryLine(line);
-            entry.szDirectory = DefaultDirectoryOf(entry.szCommand);
-        }
-        const auto time = BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime,
-                                          m_clock, zone, dayRule);
-        if (!time) return;
-        entry.tNextRun = *time;
-        AppendEntryLine(booked.text, entry);
-        booked.EndLine();
-    });
+    auto booked = BookLines(read.bytes, szVersion, loadTime, m_clock, m_dayRule());
     std::string().swap(read.bytes);
-    m_runList.AssignSortedLines(std::move(booked));
-    UpdateWindowTitle();
-    if (cutOff) ReportCutOffLine(name);
-    return true;
-}
-
-void ScheduleFile::ReportCutOffLine(const std::string& name) {
-    // Ticks go on while the box is open: the lists must be whole first.
+    m_runList.AssignSortedLines(std::move(booked.lines));
+    // Ticks go on while a box is open: the lists are made whole first.
     m_runList.RebuildDisplayList();
     m_runList.LoadHeadEntry();
-    m_boxes.Show({.text = "The last line of |" + name + "| has no line end and was not loaded.",
-                  .caption = "Warning",
-                  .modality = platform::MbModality::Task});
+    UpdateWindowTitle();
+    if (booked.cutOff) {
+        m_boxes.Show({.text = "The last line of |" + name + "| has no line end and was not loaded.",
+                      .caption = "Warning",
+                      .modality = platform::MbModality::Task});
+    }
+    return LoadResult::Loaded;
 }
 
 bool ScheduleFile::SaveScheduleFile(platform::WindowHandle owner) {

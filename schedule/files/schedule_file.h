@@ -32,6 +32,13 @@ class NoTitle final : public WindowTitle {
     void SetTitle(const std::string&) override {}
 };
 
+/// What opening a schedule file came to.
+enum class LoadResult {
+    Loaded,    ///< the run list holds the file's entries
+    NotFound,  ///< "|name| not found." was shown
+    InUse,     ///< "|name| is in use by another schedule." was shown
+};
+
 class ScheduleFile {
   public:
     ScheduleFile(RunList& runList, const platform::Clock& clock, platform::MessageBoxes& boxes,
@@ -40,15 +47,18 @@ class ScheduleFile {
     /// Reads the version text (string 20000, "4.0") once at start-up.
     void ReadVersion();
 
-    /// Reads the file `name` (already put into szFileName by the caller) into
-    /// hSort: entries over are dropped, past times brought forward. The
-    /// caller then calls RebuildDisplayList and LoadHeadEntry. False, after
-    /// "|name| not found.", when the file cannot be opened or is not a
-    /// regular file; the lists and the title are then as they were. bChanged
-    /// is cleared either way. Bytes after the last line end are not loaded
-    /// (a line cut off is never run); when there are any, a warning box says
-    /// so once the lists are whole again.
-    bool LoadScheduleFile(const std::string& name);
+    /// Opens the schedule file `name`: takes it as szFileName with its lock
+    /// (TakeFileName), reads it into hSort (entries over are dropped, past
+    /// times brought forward), makes every display line, loads the current
+    /// entry and sets the title. So the lists are whole when it returns, and
+    /// before any box it shows. InUse when another schedule holds the file:
+    /// nothing has changed then. NotFound, after "|name| not found.", when
+    /// the file cannot be opened or is not a regular file: szFileName holds
+    /// the name, and the lists and the title are as they were. bChanged is
+    /// cleared once the name is taken. Bytes after the last line end are not
+    /// loaded (a line cut off is never run); when there are any, a warning box
+    /// says so.
+    LoadResult LoadScheduleFile(const std::string& name);
 
     /// Writes hSort to szFileName through platform::WriteWholeFile (links
     /// followed, owner and rights kept), the file's lock going with it to the
@@ -78,8 +88,6 @@ class ScheduleFile {
     std::string szVersion;
 
   private:
-    void ReportCutOffLine(const std::string& name);
-
     RunList& m_runList;
     const platform::Clock& m_clock;
     platform::MessageBoxes& m_boxes;

@@ -25,13 +25,6 @@ std::string TwoDigits(int value) {
     return text;
 }
 
-int DaysInMonth(std::int64_t year, int monthPosition) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (monthPosition != 1) return kDays[monthPosition];
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return leap ? 29 : 28;
-}
-
 std::int64_t ReadFieldNumber(std::string_view text, Sign sign) {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;

@@ -46,10 +46,6 @@ RunModeChoiceOf RunModeListPosition(std::uint16_t runMode);
 /// The run mode of a list position with or without "Background".
 std::uint16_t RunModeFromList(int position, bool background);
 
-/// The length of month `monthPosition` (0 to 11) in `year`, by the Gregorian
-/// rules.
-int DaysInMonth(std::int64_t year, int monthPosition);
-
 /// A number as at least two digits ("07").
 std::string TwoDigits(int value);
 

@@ -332,7 +332,7 @@ std::int64_t EntryForm::ReadTime(const TimeFieldIds& ids, int second, bool month
     const std::int64_t year = field(ids.year);
     std::int64_t day = field(ids.day);
     if (monthEnd && month >= 0 && month < 12)
-        day = std::min<std::int64_t>(day, DaysInMonth(year, month));
+        day = std::min<std::int64_t>(day, platform::DaysInMonth(static_cast<int>(year), month + 1));
     const std::int64_t hour = FromTwelveHour(field(ids.hour), m_view.IsChecked(ids.pm));
     return platform::FromLocal(static_cast<int>(year), month + 1, static_cast<int>(day),
                                static_cast<int>(hour), static_cast<int>(field(ids.minute)), second);

@@ -157,12 +157,8 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::Start(const std::string& commandLine) {
-    const bool taken = commandLine.empty() || m_file.TakeFileName(commandLine);
-    if (!commandLine.empty() && taken) {
-        m_file.LoadScheduleFile(m_file.szFileName);
-        m_runList.RebuildDisplayList();
-        m_runList.LoadHeadEntry();
-    }
+    const bool taken =
+        commandLine.empty() || m_file.LoadScheduleFile(commandLine) != LoadResult::InUse;
     show();
     return taken;
 }
@@ -207,9 +203,9 @@ void MainWindow::SetTitle(const std::string& title) {
 }
 
 std::string MainWindow::LineToolTip(int row) const {
-    if (row < 0 || row >= m_runList.hSort.Count()) return {};
-    return EntryToolTip(ParseEntryLine(m_runList.hSort.At(row), LineForm::Full), m_settings.Rule(),
-                        m_locale);
+    std::string line;
+    if (!m_runList.hSort.Read(row, line)) return {};
+    return EntryToolTip(ParseEntryLine(line, LineForm::Full), m_settings.Rule(), m_locale);
 }
 
 QString MainWindow::TrayToolTip() const {

@@ -52,11 +52,7 @@ void ScheduleCommands::Open() {
         else
             m_file.bChanged = false;
     }
-    const auto name = m_dialogs.AskOpenName(m_mainWindow);
-    if (!name || !m_file.TakeFileName(*name)) return;
-    m_file.LoadScheduleFile(m_file.szFileName);
-    m_runList.RebuildDisplayList();
-    m_runList.LoadHeadEntry();
+    if (const auto name = m_dialogs.AskOpenName(m_mainWindow)) m_file.LoadScheduleFile(*name);
 }
 
 void ScheduleCommands::Save() {

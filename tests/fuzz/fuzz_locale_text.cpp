@@ -21,9 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text.ReadLanguage();
     if (text.szLanguage.size() > 4) __builtin_trap();
     if (text.MonthNames().size() != 12) __builtin_trap();
+    const auto format = text.ReadFormat();
     for (int year : {1970, 1999, 2000, 2009, 2038})
-        for (int month : {1, 12}) (void)text.FormatDateText(month, month == 1 ? 1 : 31, year);
+        for (int month : {1, 12}) (void)format->FormatDateText(month, month == 1 ? 1 : 31, year);
     for (int hour : {0, 9, 11, 12, 13, 23})
-        for (int minute : {0, 5, 59}) (void)text.FormatTimeText(hour, minute);
+        for (int minute : {0, 5, 59}) (void)format->FormatTimeText(hour, minute);
     return 0;
 }

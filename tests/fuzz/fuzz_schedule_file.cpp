@@ -38,10 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::NoFileLocks locks;
     schedule::ScheduleFile file(runList, clock, boxes, cursors, title, locks);
     file.ReadVersion();
-    file.szFileName = name;
-    if (file.LoadScheduleFile(name)) {
-        runList.RebuildDisplayList();
-        runList.LoadHeadEntry();
+    if (file.LoadScheduleFile(name) == schedule::LoadResult::Loaded) {
         file.szFileName = Folder() + "/out.plx";
         file.SaveScheduleFile(nullptr);
         file.LoadScheduleFile(file.szFileName);

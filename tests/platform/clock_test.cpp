@@ -74,6 +74,16 @@ TEST(LocalTime, DaylightSavingGapAndOverlap) {
     }
 }
 
+TEST(Calendar, DaysInMonth) {
+    struct Row {
+        int year, month, days;
+    } rows[] = {{2023, 1, 31}, {2023, 2, 28}, {2024, 2, 29}, {1900, 2, 28},
+                {2000, 2, 29}, {2023, 4, 30}, {2023, 12, 31}};
+    for (const auto& row : rows)
+        EXPECT_EQ(platform::DaysInMonth(row.year, row.month), row.days)
+            << row.year << "-" << row.month;
+}
+
 TEST(SystemClock, ShowsANewSecondFromItsFirstMoment) {
     // Right after the wall clock turns to a new second, Now() gives that second
     // (a coarse clock would still give the last one for some milliseconds).

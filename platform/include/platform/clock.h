@@ -45,17 +45,23 @@ struct LocalFields {
     int weekday = 4;  ///< 0 Sunday to 6 Saturday
 };
 
-/// Converts a time to local calendar fields. False when the time cannot be
-/// converted (the fields are then left as they were).
+/// Converts a time to local calendar fields, with the zone rules as they are
+/// now (a changed TZ or /etc/localtime shows at once). False when the time
+/// cannot be converted (the fields are then left as they were).
 bool ToLocal(std::int64_t time, LocalFields& fields);
 
-/// Converts times in a row as ToLocal does, with the zone rules looked at
-/// once, when it is made, rather than for every time: for a whole list.
+/// Converts many times as ToLocal does, with the zone rules read once, when
+/// the converter is made: for a whole list, or a walk over many days. Keeps
+/// nothing of its own; a zone changed after it was made shows in the next
+/// converter or ToLocal.
 class LocalConverter {
   public:
     LocalConverter();
     bool ToLocal(std::int64_t time, LocalFields& fields) const;
 };
+
+/// The number of days of `month` (1 to 12) in `year`, by the Gregorian rules.
+int DaysInMonth(int year, int month);
 
 /// Converts local calendar fields to a time, normalising out-of-range fields
 /// (day 31 of April is 1 May, minute 75 a quarter past the next hour), with

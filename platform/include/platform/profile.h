@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +35,22 @@ std::string GetProfileText(const std::filesystem::path& file, std::string_view s
 /// True when the key exists in the section of the file.
 bool HasProfileKey(const std::filesystem::path& file, std::string_view section,
                    std::string_view key);
+
+/// A section of a settings file as it was read once, for reading several of
+/// its keys from one reading: Has, Text and Int give what HasProfileKey,
+/// GetProfileText and GetProfileInt give for the file as it was then.
+class ProfileSection {
+  public:
+    ProfileSection(const std::filesystem::path& file, std::string_view section);
+    bool Has(std::string_view key) const { return Find(key).has_value(); }
+    std::string Text(std::string_view key, std::string_view defaultValue,
+                     std::size_t bufferSize) const;
+    int Int(std::string_view key, int defaultValue) const;
+
+  private:
+    std::optional<std::string> Find(std::string_view key) const;
+    std::vector<std::pair<std::string, std::string>> m_values;  ///< keys and values, in file order
+};
 
 /// Writes a value. The file, its folder and the section are created when they
 /// are missing; an existing key's line is replaced, a new key is added at the

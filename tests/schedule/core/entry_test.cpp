@@ -134,6 +134,7 @@ TEST(EntryLine, DefaultWorkingDirectory) {
         {"CALC.EXE C:\\X\\Y", "", ""},  // only the first word counts
         {"/usr/bin/gzip -k file", "", "/usr/bin"},
         {"/gzip", "", "/"},
+        {"/a/prog", "", "/a/"},  // three characters, as a drive's root is
         {"/usr/bin/gzip", "/tmp", "/tmp"},
     };
     for (const auto& row : rows) {

@@ -21,9 +21,15 @@ struct RunListFixture {
                                       std::int32_t end = 2082758399, std::string description = "") {
         return {next, end, letter, 1, "/bin/true", "", '0', std::move(description)};
     }
+    /// Line `row` of hSort (empty past the end).
+    std::string SortLine(int row) const {
+        std::string line;
+        runList.hSort.Read(row, line);
+        return line;
+    }
     /// The entry stored at `row` of hSort.
     schedule::TimedEntry Stored(int row = 0) const {
-        return schedule::ParseEntryLine(runList.hSort.At(row), schedule::LineForm::Full);
+        return schedule::ParseEntryLine(SortLine(row), schedule::LineForm::Full);
     }
     /// hSort's lines in order.
     std::vector<std::string> SortLines() const {

@@ -101,11 +101,26 @@ TEST_F(RunListTest, RebuildShowsWhatAFullParseShows) {
     runList.RebuildDisplayList();
     ASSERT_EQ(display.Count(), static_cast<int>(lines.size()));
     for (int row = 0; row < display.Count(); ++row) {
-        const auto& line = runList.hSort.At(row);
+        const auto line = SortLine(row);
         EXPECT_EQ(display.Line(row),
                   runList.DisplayLine(schedule::ParseEntryLine(line, schedule::LineForm::Full)))
             << line;
     }
+}
+
+// The settings and the zone are read for each line added and once for each
+// rebuild: a change shows in the next line added and, on every line, in the
+// next rebuild.
+TEST_F(RunListTest, ChangedSettingsAndZoneShowInTheNextLines) {
+    runList.AddEntry(Entry(835000001, 'O', 2082758399, "a"));
+    dir.Write("WIN.INI", "[intl]\niTime=1\ns1159=\ns2359=\n");
+    setenv("TZ", "JST-9", 1);  // the guard puts the old value back
+    runList.AddEntry(Entry(835000061, 'O', 2082758399, "b"));
+    EXPECT_EQ(display.Lines(),
+              (std::vector<std::string>{"06/17/96 at 08:26am a", "06/17/96 at 17:27 b"}));
+    runList.RebuildDisplayList();
+    EXPECT_EQ(display.Lines(),
+              (std::vector<std::string>{"06/17/96 at 17:26 a", "06/17/96 at 17:27 b"}));
 }
 
 TEST_F(RunListTest, RemoveKeepsListsInStep) {
@@ -126,7 +141,7 @@ TEST_F(RunListTest, TakenSelectionComesBackAsItWas) {
     for (int i = 0; i < 3; ++i)
         runList.AddEntry(Entry(1000 + i * 60, 'O', 2082758399, std::to_string(i)));
     display.Select(1);
-    EXPECT_EQ(runList.SelectedLine(), runList.hSort.At(1));
+    EXPECT_EQ(runList.SelectedLine(), SortLine(1));
     const auto taken = runList.TakeSelected();
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->row, 1);

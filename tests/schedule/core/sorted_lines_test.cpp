@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -51,47 +53,60 @@ TEST(SortedLines, AssignOrdersAsAddingOneByOne) {
 }
 
 TEST(SortedLines, OrderIsTimeThenTextWithoutCase) {
-    // Against a plain reading of the order, over pairs that share long
-    // beginnings and differ in case or in one byte anywhere.
+    // Against a plain reading of the order: the leading digits as a number
+    // (too many digits read as the largest), then the lines in lower case as
+    // strings; over pairs that share long beginnings and differ in case or in
+    // one byte anywhere.
     auto reference = [](const std::string& a, const std::string& b) {
         auto number = [](const std::string& line) {
+            const char* end = line.data();
+            while (end != line.data() + line.size() &&
+                   std::isdigit(static_cast<unsigned char>(*end)))
+                ++end;
             std::uint64_t value = 0;
-            for (char c : line) {
-                if (c < '0' || c > '9') break;
-                value = value > (UINT64_MAX - 9) / 10 ? UINT64_MAX : value * 10 + (c - '0');
-            }
+            if (std::from_chars(line.data(), end, value).ec == std::errc::result_out_of_range)
+                value = UINT64_MAX;
             return value;
         };
-        if (number(a) != number(b)) return number(a) < number(b);
-        auto fold = [](char c) {
-            const auto x = static_cast<unsigned char>(c);
-            return (x >= 'A' && x <= 'Z') ? x + 32 : x;
+        auto lower = [](std::string line) {
+            for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return line;
         };
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [&](char x, char y) { return fold(x) < fold(y); });
+        if (number(a) != number(b)) return number(a) < number(b);
+        return lower(a) < lower(b);
     };
+    const std::vector<std::string> times = {"",
+                                            "0",
+                                            "7",
+                                            "07",
+                                            "100",
+                                            "999999999",
+                                            "1000000000",
+                                            "18446744073709551615",
+                                            "99999999999999999999999"};
     std::mt19937 random(3);
-    const std::string alphabet = "aAbBzZ09 _\x12\xe9";
+    const std::string alphabet = "aAbBzZ09 _[`\x12\xe9";
     for (int i = 0; i < 20000; ++i) {
-        std::string a = std::to_string(random() % 3) + " 2082758399 M 1 /usr/local/bin/job";
+        std::string a = times[random() % times.size()] + " 2082758399 M 1 /usr/local/bin/job";
         for (int k = static_cast<int>(random() % 30); k > 0; --k)
             a += alphabet[random() % alphabet.size()];
         std::string b = a;
-        if (!b.empty()) {
-            const std::size_t at = random() % b.size();
-            switch (random() % 4) {
-                case 0:
-                    b[at] = alphabet[random() % alphabet.size()];
-                    break;
-                case 1:
-                    b.resize(at);
-                    break;
-                case 2:
-                    b += alphabet[random() % alphabet.size()];
-                    break;
-                default:
-                    break;
-            }
+        const std::size_t at = random() % b.size();
+        switch (random() % 5) {
+            case 0:
+                b[at] = alphabet[random() % alphabet.size()];
+                break;
+            case 1:
+                b.resize(at);
+                break;
+            case 2:
+                b += alphabet[random() % alphabet.size()];
+                break;
+            case 3:
+                b = times[random() % times.size()] + b.substr(b.find(' '));
+                break;
+            default:
+                break;
         }
         ASSERT_EQ(schedule::SortedLines::Less(a, b), reference(a, b)) << a << " | " << b;
         ASSERT_EQ(schedule::SortedLines::Less(b, a), reference(b, a)) << b << " | " << a;

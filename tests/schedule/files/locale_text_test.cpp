@@ -21,22 +21,29 @@ class LocaleTextTest : public ::testing::Test {
     LocaleText text{dir / "WIN.INI"};
 
     void Intl(const std::string& values) { dir.Write("WIN.INI", "[intl]\n" + values); }
+    /// The texts of a format read now.
+    std::string Date(int month, int day, int year) {
+        return text.ReadFormat()->FormatDateText(month, day, year);
+    }
+    std::string Time(int hour, int minute) {
+        return text.ReadFormat()->FormatTimeText(hour, minute);
+    }
 };
 
 TEST_F(LocaleTextTest, DefaultsWithoutAnySetting) {
-    EXPECT_EQ(text.FormatDateText(7, 4, 1996), "07/04/96");
-    EXPECT_EQ(text.FormatTimeText(9, 5), "09:05am");
-    EXPECT_EQ(text.FormatDateText(1, 15, 2005), "01/15/5");
+    EXPECT_EQ(Date(7, 4, 1996), "07/04/96");
+    EXPECT_EQ(Time(9, 5), "09:05am");
+    EXPECT_EQ(Date(1, 15, 2005), "01/15/5");
 }
 
 // A WIN.INI that is no file gives the defaults at once: a link to /dev/zero
 // would be read for as long as memory lasts, a FIFO for ever.
 TEST_F(LocaleTextTest, WinIniThatIsNoFileGivesTheDefaults) {
     std::filesystem::create_symlink("/dev/zero", dir / "WIN.INI");
-    EXPECT_EQ(text.FormatDateText(7, 4, 1996), "07/04/96");
+    EXPECT_EQ(Date(7, 4, 1996), "07/04/96");
     std::filesystem::remove(dir / "WIN.INI");
     ASSERT_EQ(mkfifo((dir / "WIN.INI").c_str(), 0600), 0);
-    EXPECT_EQ(text.FormatTimeText(9, 5), "09:05am");
+    EXPECT_EQ(Time(9, 5), "09:05am");
     text.ReadLanguage();
     EXPECT_EQ(text.szLanguage, "ENU");
 }
@@ -54,7 +61,7 @@ TEST_F(LocaleTextTest, DateOrdersAndYears) {
     };
     for (const auto& row : rows) {
         Intl(row.settings);
-        EXPECT_EQ(text.FormatDateText(7, 4, 1996), row.expected) << row.settings;
+        EXPECT_EQ(Date(7, 4, 1996), row.expected) << row.settings;
     }
 }
 
@@ -77,15 +84,18 @@ TEST_F(LocaleTextTest, TimeForms) {
     };
     for (const auto& row : rows) {
         Intl(row.settings);
-        EXPECT_EQ(text.FormatTimeText(row.hour, row.minute), row.expected)
+        EXPECT_EQ(Time(row.hour, row.minute), row.expected)
             << row.settings << row.hour << ":" << row.minute;
     }
 }
 
-TEST_F(LocaleTextTest, ChangesShowAtTheNextCall) {
-    EXPECT_EQ(text.FormatDateText(7, 4, 1996), "07/04/96");
+// A format keeps the settings it was read with; the next reading has the
+// change.
+TEST_F(LocaleTextTest, ChangesShowAtTheNextReading) {
+    const auto before = text.ReadFormat();
     ASSERT_TRUE(platform::WriteProfileText(dir / "WIN.INI", "intl", "iDate", "1"));
-    EXPECT_EQ(text.FormatDateText(7, 4, 1996), "04/07/96");
+    EXPECT_EQ(before->FormatDateText(7, 4, 1996), "07/04/96");
+    EXPECT_EQ(Date(7, 4, 1996), "04/07/96");
 }
 
 TEST_F(LocaleTextTest, LanguageAndMonthNames) {
@@ -158,7 +168,7 @@ TEST_F(LocaleTextTest, UsesTheUserLocaleWhenWinIniIsSilent) {
     EnvGuard locpath("LOCPATH", locales.string());
     EnvGuard lang("LC_ALL", "de_DE.UTF-8");
     ASSERT_TRUE(schedule::IntlFromUserLocale().iDate.has_value());
-    EXPECT_EQ(text.FormatDateText(7, 4, 1996), "04.07.1996");
-    EXPECT_EQ(text.FormatTimeText(9, 5), "09:05");
-    EXPECT_EQ(text.FormatTimeText(17, 45), "17:45");
+    EXPECT_EQ(Date(7, 4, 1996), "04.07.1996");
+    EXPECT_EQ(Time(9, 5), "09:05");
+    EXPECT_EQ(Time(17, 45), "17:45");
 }

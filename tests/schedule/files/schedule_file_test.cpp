@@ -11,6 +11,7 @@
 #include "tests/schedule/core/run_list_fixture.h"
 
 using schedule::LineForm;
+using schedule::LoadResult;
 using schedule::ParseEntryLine;
 using schedule::TimedEntry;
 using testing_support::EnvGuard;
@@ -40,9 +41,8 @@ class ScheduleFileTest : public ::testing::Test, public RunListFixture {
     void SetUp() override { file.ReadVersion(); }
 
     bool Load(const std::string& name, const std::string& bytes) {
-        file.szFileName = (dir / name).string();
         dir.Write(name, bytes);
-        return file.LoadScheduleFile(file.szFileName);
+        return file.LoadScheduleFile((dir / name).string()) == LoadResult::Loaded;
     }
     std::vector<TimedEntry> Entries() const {
         std::vector<TimedEntry> entries;
@@ -74,10 +74,12 @@ TEST_F(ScheduleFileTest, SavedScheduleLoadsBackTheSame) {
 
     const auto before = Entries();
     runList.Clear();
-    ASSERT_TRUE(file.LoadScheduleFile(file.szFileName));
+    ASSERT_EQ(file.LoadScheduleFile(file.szFileName), LoadResult::Loaded);
     EXPECT_EQ(Entries(), before);
     EXPECT_EQ(Entries()[0].szCommand, longCommand);
-    EXPECT_EQ(display.Count(), 0) << "the caller rebuilds the display list";
+    EXPECT_EQ(display.Lines(),
+              (std::vector<std::string>{"09/09/1 at 01:47am First", "09/09/1 at 01:48am Second"}));
+    EXPECT_EQ(runList.CurrentEntry(), Entries()[0]);
 }
 
 TEST_F(ScheduleFileTest, HeaderDecidesTheLineForm) {
@@ -98,7 +100,7 @@ TEST_F(ScheduleFileTest, HeaderDecidesTheLineForm) {
     EXPECT_EQ(entries[2].szDirectory, "");
     EXPECT_EQ(entries[0].chPrint, '0');
     EXPECT_EQ(entries[0].szDescription, "CALC") << "stored empty, derived when read";
-    EXPECT_EQ(runList.hSort.At(0).substr(runList.hSort.At(0).size() - 2), " d");
+    EXPECT_TRUE(SortLine(0).ends_with(" d"));
 }
 
 TEST_F(ScheduleFileTest, LineEndsOfEveryKind) {
@@ -136,20 +138,26 @@ TEST_F(ScheduleFileTest, LineWithoutItsEndIsNeverLoaded) {
         {"header-alone.plx", "Version=4.0", 0, false},
         {"empty.plx", "", 0, false},
     };
+    // The one call leaves both lists and the current entry whole, and they
+    // are whole while the box is open too, for ticks may fire then.
+    auto expectWhole = [&](const char* name) {
+        EXPECT_EQ(display.Count(), runList.hSort.Count()) << name;
+        EXPECT_EQ(runList.CurrentEntry().tNextRun,
+                  runList.hSort.Count() ? Stored().tNextRun : platform::kTimeMax)
+            << name;
+    };
     for (const auto& row : rows) {
         boxes.shown.clear();
         runList.AddEntry(Entry(1000000030));  // the schedule from before
         runList.LoadHeadEntry();
         std::vector<std::string> seenWhileOpen;
         boxes.whileOpen = [&](const platform::MessageBoxRequest&) {
-            // Ticks may fire while the box is open: the lists are whole then.
             seenWhileOpen = SortLines();
-            EXPECT_EQ(display.Count(), runList.hSort.Count());
-            EXPECT_EQ(runList.CurrentEntry().tNextRun,
-                      runList.hSort.Count() ? Stored().tNextRun : platform::kTimeMax);
+            expectWhole(row.name);
         };
         const auto name = (dir / row.name).string();
         ASSERT_TRUE(Load(row.name, row.bytes)) << row.name;
+        expectWhole(row.name);
         EXPECT_EQ(Entries().size(), row.entries) << row.name;
         for (const auto& entry : Entries()) EXPECT_EQ(entry.szCommand, "/bin/kept") << row.name;
         if (!row.warned) {
@@ -220,7 +228,7 @@ TEST_F(ScheduleFileTest, MissingFileKeepsTheSchedule) {
     runList.AddEntry(Entry(1000000060));
     file.bChanged = true;
     const std::string name = (dir / "\"quoted.plx\"").string();
-    EXPECT_FALSE(file.LoadScheduleFile(name));
+    EXPECT_EQ(file.LoadScheduleFile(name), LoadResult::NotFound);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "|" + name + "| not found.");
     EXPECT_EQ(boxes.shown[0].caption, "Warning");
@@ -229,7 +237,8 @@ TEST_F(ScheduleFileTest, MissingFileKeepsTheSchedule) {
     EXPECT_EQ(display.Count(), 1);
     EXPECT_FALSE(file.bChanged);
     EXPECT_TRUE(title.titles.empty());
-    EXPECT_FALSE(file.LoadScheduleFile(dir.Path().string())) << "a folder is no schedule";
+    EXPECT_EQ(file.LoadScheduleFile(dir.Path().string()), LoadResult::NotFound)
+        << "a folder is no schedule";
 }
 
 // A FIFO would block the open for ever, /dev/zero would be read until memory
@@ -241,7 +250,7 @@ TEST_F(ScheduleFileTest, NamesThatAreNoFilesAreNotFound) {
     for (const char* name : {"fifo.plx", "zero.plx"}) {
         boxes.shown.clear();
         const auto path = (dir / name).string();
-        EXPECT_FALSE(file.LoadScheduleFile(path)) << name;
+        EXPECT_EQ(file.LoadScheduleFile(path), LoadResult::NotFound) << name;
         ASSERT_EQ(boxes.shown.size(), 1u) << name;
         EXPECT_EQ(boxes.shown[0].text, "|" + path + "| not found.");
         EXPECT_EQ(runList.hSort.Count(), 1) << "the schedule shown is kept";
@@ -261,9 +270,9 @@ TEST_F(ScheduleFileTest, FileTooLargeForMemoryIsReported) {
     rlimit small = old;
     small.rlim_cur = 2ULL << 30;
     ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
-    const bool loaded = file.LoadScheduleFile(huge.string());
+    const auto loaded = file.LoadScheduleFile(huge.string());
     setrlimit(RLIMIT_AS, &old);
-    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded, LoadResult::NotFound);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "|" + huge.string() + "| not found.");
 }

@@ -62,7 +62,7 @@ struct CommandsFixture : RunListFixture {
             return ::testing::AssertionFailure() << display.Count() << " display lines for "
                                                  << runList.hSort.Count() << " entries";
         for (int i = 0; i < display.Count(); ++i) {
-            const std::string& line = runList.hSort.At(i);
+            const std::string line = SortLine(i);
             auto entry = schedule::ParseEntryLine(line, schedule::LineForm::Full);
             // A line added without a description shows none; rebuilt, it shows
             // the derived one.

@@ -168,13 +168,17 @@ struct Harness {
     bool InStep() {
         auto& runs = w().Runs();
         if (w().Display().Count() != runs.hSort.Count()) return false;
+        const auto parsed = [&runs](int row) {
+            std::string line;
+            runs.hSort.Read(row, line);
+            return schedule::ParseEntryLine(line, schedule::LineForm::Full);
+        };
         for (int i = 0; i < runs.hSort.Count(); ++i) {
-            const auto entry = schedule::ParseEntryLine(runs.hSort.At(i), schedule::LineForm::Full);
+            const auto entry = parsed(i);
             if (w().Display().Line(i) != runs.DisplayLine(entry)) return false;
         }
         if (runs.hSort.Empty()) return runs.CurrentEntry().tNextRun == platform::kTimeMax;
-        return runs.CurrentEntry() ==
-               schedule::ParseEntryLine(runs.hSort.At(0), schedule::LineForm::Full);
+        return runs.CurrentEntry() == parsed(0);
     }
 };
 

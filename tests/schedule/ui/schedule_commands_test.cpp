@@ -201,10 +201,7 @@ TEST_P(LockTest, TheLockFollowsTheNameAndAFileHeldElsewhereIsRefused) {
     dir.Write("first.plx",
               std::string(kHeader) + "1000000100 2082758399 O 1 /bin/a \x12 p0 dA\r\n");
     dir.Write("other.plx", otherText);
-    ASSERT_TRUE(file.TakeFileName(first));
-    ASSERT_TRUE(file.LoadScheduleFile(first));
-    runList.RebuildDisplayList();
-    runList.LoadHeadEntry();
+    ASSERT_EQ(file.LoadScheduleFile(first), schedule::LoadResult::Loaded);
     const std::string target = (dir / c.target).string();
     if (c.heldElsewhere) locks.elsewhere = {target};
     dialogs.openNames = {target};
@@ -285,7 +282,7 @@ TEST_F(ScheduleCommandsTest, CutCopiesMarksChangedAndPostsDelete) {
     commands.Cut();
     EXPECT_EQ(postedDeletes, 1);
     EXPECT_TRUE(boxes.shown.empty());  // the question comes with the posted Delete
-    EXPECT_EQ(clip.szClip, runList.hSort.At(1));
+    EXPECT_EQ(clip.szClip, SortLine(1));
     EXPECT_TRUE(clip.bClipValid);
     EXPECT_TRUE(file.bChanged);
 
@@ -307,8 +304,8 @@ TEST_F(ScheduleCommandsTest, CopyAndPasteAddCopiesNextToTheOriginal) {
     commands.Paste();
     ASSERT_EQ(runList.hSort.Count(), 5);
     // The copies have the same fields, their empty description filled in.
-    EXPECT_EQ(runList.hSort.At(2), runList.hSort.At(1) + "/usr/bin/gzip -k file");
-    EXPECT_EQ(runList.hSort.At(3), runList.hSort.At(2));
+    EXPECT_EQ(SortLine(2), SortLine(1) + "/usr/bin/gzip -k file");
+    EXPECT_EQ(SortLine(3), SortLine(2));
     EXPECT_EQ(display.Line(2), display.Line(3));
     EXPECT_NE(display.Line(2).find("/usr/bin/gzip -k file"), std::string::npos);
     EXPECT_TRUE(file.bChanged);
