@@ -216,12 +216,37 @@ done
 log "PNG icons 16 to 256 pixels for both programs and the schedule file type"
 need man man-db
 need mandoc mandoc
+# Font-alternating macros (.BR, .IR, ...) join their arguments with no space:
+# two arguments meeting letter to letter run two words together, which
+# neither man nor mandoc warns of.
+glued_words='
+/^\.(BR|BI|IR|IB|RB|RI) / {
+  n = 0
+  s = substr($0, 5)
+  while (s != "") {
+    sub(/^ +/, "", s)
+    if (s == "") break
+    if (substr(s, 1, 1) == "\"") {
+      i = index(substr(s, 2), "\"")
+      if (i == 0) { arg[++n] = substr(s, 2); s = "" }
+      else { arg[++n] = substr(s, 2, i - 1); s = substr(s, i + 2) }
+    } else {
+      i = index(s, " ")
+      if (i == 0) { arg[++n] = s; s = "" }
+      else { arg[++n] = substr(s, 1, i - 1); s = substr(s, i) }
+    }
+  }
+  for (k = 1; k < n; k++)
+    if (arg[k] ~ /[[:alnum:]]$/ && arg[k + 1] ~ /^[[:alnum:]]/) { print "line " FNR ": " $0; break }
+}'
 for page in schedule linefall; do
   gz=$R/share/man/man1/$page.1.gz
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "$page(1), man: $warnings"
   warnings=$(zcat "$gz" | mandoc -T lint -W style 2>&1)
   [ -z "$warnings" ] || fail "$page(1), mandoc: $warnings"
+  glued=$(zcat "$gz" | awk "$glued_words")
+  [ -z "$glued" ] || fail "$page(1) runs words together: $glued"
   lexgrog "$gz" | grep -q ": \"$page - " || fail "$page(1): lexgrog finds no whatis line: $(lexgrog "$gz")"
 done
 log "manual pages render without a warning (man, mandoc) and have their whatis lines"
