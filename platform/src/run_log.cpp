@@ -21,15 +21,6 @@ std::string LocalTimeStamp() {
     return std::string(text, length);
 }
 
-std::string RunLogLine(std::string_view name, std::string_view program, std::string_view what) {
-    std::string line(name);
-    line += '\t';
-    line += program;
-    line += '\t';
-    line += what;
-    return line;
-}
-
 FileRunLog::FileRunLog(std::filesystem::path file, std::string program)
     : m_file(std::move(file)), m_program(std::move(program)) {}
 
@@ -39,10 +30,7 @@ void FileRunLog::Record(std::string_view line) {
     text += line;
     text += '\n';
     std::lock_guard lock(m_mutex);
-    // The folder is made only when the first append finds it missing.
-    if (AppendToFile(m_file, text) || (MakeFolderOf(m_file) && AppendToFile(m_file, text)) ||
-        m_noticed)
-        return;
+    if (AppendToFile(m_file, text) || m_noticed) return;
     m_noticed = true;
     std::fprintf(stderr, "%s %s: the run log %s cannot be written (%s); runs are not recorded\n",
                  LocalTimeStamp().c_str(), m_program.c_str(), m_file.c_str(), std::strerror(errno));

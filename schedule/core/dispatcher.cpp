@@ -1,15 +1,9 @@
 #include "schedule/core/dispatcher.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "schedule/core/recurrence.h"
 
 namespace schedule {
 namespace {
-
-constexpr std::uint32_t kShortestPeriodMs = 10;
-constexpr std::uint32_t kLongestPeriodMs = std::numeric_limits<std::int32_t>::max();
 
 /// Holds off ticks for as long as it lives.
 class Guard {
@@ -26,9 +20,7 @@ class Guard {
 }  // namespace
 
 std::uint32_t CheckPeriodMs(std::uint32_t time) {
-    const std::uint64_t period = static_cast<std::uint64_t>(time) * 10;
-    return static_cast<std::uint32_t>(
-        std::clamp<std::uint64_t>(period, kShortestPeriodMs, kLongestPeriodMs));
+    return platform::PeriodWithinLimits(std::int64_t{time} * 10);
 }
 
 Dispatcher::Dispatcher(RunList& runList, Launcher& launcher, const platform::Clock& clock,
@@ -45,30 +37,25 @@ Dispatcher::Dispatcher(RunList& runList, Launcher& launcher, const platform::Clo
 void Dispatcher::FireDueEntries(platform::WindowHandle mainWindow) {
     if (m_launching) return;  // row 0 is still the entry being launched
     const std::int32_t now = ScheduleTime(m_clock.Now());
-    // An empty list stands for nothing due; its time (2147483647) is one the
-    // clock does reach.
+    // An empty list's current entry stands for "nothing due" with the time
+    // 2147483647, but the clock reaches that time too (in January 2038): so
+    // the loop asks whether the list is empty instead of trusting that time.
     while (!m_runList.hSort.Empty() && m_runList.CurrentEntry().tNextRun <= now) {
-        const char chPrint = m_runList.CurrentEntry().chPrint;
+        const TimedEntry entry = m_runList.CurrentEntry();
         LaunchOutcome outcome;
         {
             Guard guard(m_launching);
-            outcome = m_launcher.LaunchEntry(mainWindow, m_runList.CurrentEntry());
+            outcome = m_launcher.LaunchEntry(mainWindow, entry);
         }
         m_runList.RemoveEntryAt(0);
         if (LaunchSucceeded(outcome.result)) {
-            RebookAfterRun(m_runList);
+            RebookAfterRun(m_runList, m_dayRule());
             m_runList.LoadHeadEntry();
             continue;
         }
         // The lists are consistent before the box opens: ticks go on meanwhile.
         m_runList.LoadHeadEntry();
-        const auto message = LaunchErrorText(outcome.result, outcome.program, chPrint);
-        m_boxes.Show({.text = message.text,
-                      .caption = message.caption,
-                      .buttons = platform::MbButtons::Ok,
-                      .icon = platform::MbIcon::Error,
-                      .modality = platform::MbModality::Application,
-                      .owner = mainWindow});
+        m_launcher.Failures().Show(mainWindow, FailureMessage(outcome, entry));
     }
 }
 

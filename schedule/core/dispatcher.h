@@ -7,7 +7,9 @@
 // the middle of another command and inside its own failure message; the run
 // list's rule (the current entry is always the parse of row 0) keeps that
 // safe. Ticks that arrive while a launch is itself under way are ignored, so
-// an entry is never launched twice for one occurrence.
+// an entry is never launched twice for one occurrence. A failure while a
+// failure box is open waits for that box to close (FailureBoxes), so boxes
+// never nest however many entries fail.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "schedule/core/launcher.h"
+#include "schedule/core/recurrence.h"
 #include "schedule/core/run_list.h"
 
 namespace schedule {
@@ -36,7 +39,8 @@ class Dispatcher {
                std::function<std::uint32_t()> readTime, std::function<void()> quit);
 
     /// Fires every due entry (next run not later than the clock, read once).
-    /// `mainWindow` owns the failure messages.
+    /// `mainWindow` owns the failure messages, which name the entry; while a
+    /// failure box is open, later failures are shown after it.
     void FireDueEntries(platform::WindowHandle mainWindow);
 
     /// Starts (or restarts) the check timer with the period read now, its ticks
@@ -44,6 +48,10 @@ class Dispatcher {
     /// Exceeded.  Terminating Application." and the program ends; gives false then.
     bool StartCheckTimer(platform::WindowHandle mainWindow = nullptr);
     void StopCheckTimer();
+
+    /// How the calendar frequencies are booked after a run, asked at each
+    /// booking; whole days until this is set.
+    void SetDayRule(std::function<DayRule()> dayRule) { m_dayRule = std::move(dayRule); }
 
   private:
     RunList& m_runList;
@@ -53,6 +61,7 @@ class Dispatcher {
     platform::MessageBoxes& m_boxes;
     std::function<std::uint32_t()> m_readTime;
     std::function<void()> m_quit;
+    std::function<DayRule()> m_dayRule = [] { return DayRule::WholeDays; };
     bool m_launching = false;
 };
 

@@ -5,6 +5,7 @@
 // holds the lock of the file named, so that no other schedule runs the same
 // file's entries a second time.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
+#include "schedule/core/recurrence.h"
 #include "schedule/core/run_list.h"
 
 namespace schedule {
@@ -49,22 +51,27 @@ class ScheduleFile {
     bool LoadScheduleFile(const std::string& name);
 
     /// Writes hSort to szFileName through platform::WriteWholeFile (links
-    /// followed, owner and rights kept). False, after "Cannot write to
-    /// <name>.", when the file cannot be written; the old file is then left
-    /// whole.
+    /// followed, owner and rights kept), the file's lock going with it to the
+    /// new file. False, after "Cannot write to <name>.", when the file cannot
+    /// be written; the old file is then left whole.
     bool SaveScheduleFile(platform::WindowHandle owner);
 
     /// Makes `name` the schedule's name (szFileName) and takes its lock,
     /// letting go of the lock of the former name. False, after "|name| is in
     /// use by another schedule.", when another process holds that lock; the
     /// name and the lock held are then as they were. Where no lock can be had
-    /// at all, the name is taken all the same.
+    /// at all, the name is taken all the same, after a warning that says why
+    /// (once for each file).
     bool TakeFileName(const std::string& name);
     /// Empties the schedule's name and lets go of its lock.
     void DropFileName();
 
     /// Sets the title "Schedule - [<szFileName>]".
     void UpdateWindowTitle();
+
+    /// How loading brings the calendar frequencies forward, asked at each
+    /// load; whole days until this is set.
+    void SetDayRule(std::function<DayRule()> dayRule) { m_dayRule = std::move(dayRule); }
 
     std::string szFileName;
     bool bChanged = false;
@@ -80,6 +87,7 @@ class ScheduleFile {
     WindowTitle& m_title;
     platform::FileLocks& m_locks;
     std::shared_ptr<platform::FileLock> m_lock;  ///< the lock of szFileName, when held
+    std::function<DayRule()> m_dayRule = [] { return DayRule::WholeDays; };
 };
 
 }  // namespace schedule

@@ -23,6 +23,7 @@ enum CommandId : int {
     kCmdAssocWarning = 2014,
     kCmdHideIcon = 2015,
     kCmdTestEntry = 2016,
+    kCmdRunHistory = 2017,
     kCmdCut = 2021,
     kCmdCopy = 2022,
     kCmdPaste = 2023,
@@ -71,6 +72,7 @@ inline constexpr MenuItem kPxConfigureItems[] = {
     {kCmdSettings, "&Settings..."},
     {kCmdAssocWarning, "&Association Warning", kItemChecked},
     {kCmdHideIcon, "&Hide Icon", kItemChecked},
+    {kCmdRunHistory, "&Run History..."},
 };
 inline constexpr MenuItem kPxHelpItems[] = {
     {kCmdHelpContents, "&Contents"},

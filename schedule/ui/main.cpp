@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     platform::SystemClock clock;
     platform::QtMessageBoxes boxes;
     platform::FileRunLog runLog(platform::StateFolder("schedule") / "schedule.log", "schedule");
-    platform::DesktopShell shell(&runLog);
-    platform::SystemFileLocks locks(platform::RuntimeFolder("schedule") / "locks");
+    platform::DesktopShell shell;
+    platform::SystemFileLocks locks(platform::LockFolders("schedule"), "schedule");
     schedule::ui::MainWindow window(
         {.clock = clock, .boxes = boxes, .shell = shell, .locks = locks, .runLog = &runLog});
     if (!window.Start(commandLine) && platform::RunningWithoutDisplay()) return 0;

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "schedule/core/run_times_text.h"
 #include "schedule/resources/menu.h"
 #include "schedule/resources/strings.h"
 #include "schedule/ui/accessible_names.h"
@@ -21,6 +22,7 @@
 #include "schedule/ui/icons.h"
 #include "schedule/ui/main_dialogs.h"
 #include "schedule/ui/menu_state.h"
+#include "schedule/ui/run_history.h"
 
 namespace schedule::ui {
 namespace {
@@ -93,6 +95,11 @@ MainWindow::MainWindow(MainWindowParts parts)
       m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))) {
     if (!m_parts.quit) m_parts.quit = [] { QCoreApplication::exit(0); };
     m_launcher.SetRunLog(m_parts.runLog);
+    if (m_parts.runLog && !m_parts.runLog->File().empty()) {
+        m_launcher.Failures().SetWhereToRead("Each one is in the run log, " +
+                                             m_parts.runLog->File().string() +
+                                             ", and under Configure > Run History.");
+    }
     if (!m_parts.trayAvailable)
         m_parts.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
@@ -119,6 +126,9 @@ MainWindow::MainWindow(MainWindowParts parts)
 
     m_file.ReadVersion();
     m_settings.ReadOptions();
+    m_dispatcher.SetDayRule([this] { return m_settings.Rule(); });
+    m_file.SetDayRule([this] { return m_settings.Rule(); });
+    m_display.Model()->SetToolTips([this](int row) { return LineToolTip(row); });
     SetCheck(res::kCmdAssocWarning, m_settings.bAssocWarning);
     SetCheck(res::kCmdHideIcon, m_settings.bHideIcon);
     if (m_settings.bHideIcon) m_timers.Start(kHideTimerId, kHidePeriodMs);
@@ -194,6 +204,12 @@ void MainWindow::SetCheck(int command, bool on) {
 void MainWindow::SetTitle(const std::string& title) {
     setWindowTitle(QString::fromStdString(title));
     UpdateTrayToolTip();
+}
+
+std::string MainWindow::LineToolTip(int row) const {
+    if (row < 0 || row >= m_runList.hSort.Count()) return {};
+    return EntryToolTip(ParseEntryLine(m_runList.hSort.At(row), LineForm::Full), m_settings.Rule(),
+                        m_locale);
 }
 
 QString MainWindow::TrayToolTip() const {
@@ -281,6 +297,9 @@ void MainWindow::OnCommand(int command) {
         case res::kCmdTestEntry:
             m_launcher.TestEntry(Handle(), m_runList);
             break;
+        case res::kCmdRunHistory:
+            ShowHistory();
+            break;
         case res::kCmdCut:
             m_commands.Cut();
             break;
@@ -305,6 +324,14 @@ void MainWindow::OnCommand(int command) {
         default:
             break;  // ids the table does not name do nothing
     }
+}
+
+void MainWindow::ShowHistory() {
+    if (!m_history)
+        m_history = new RunHistoryWindow(m_parts.runLog ? m_parts.runLog->File() : "", this);
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
 }
 
 void MainWindow::OnTimer(int id) {

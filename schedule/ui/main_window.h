@@ -42,6 +42,10 @@ class QMenu;
 class QSystemTrayIcon;
 
 namespace schedule::ui {
+class RunHistoryWindow;
+}
+
+namespace schedule::ui {
 
 inline constexpr int kHideTimerId = 103;
 inline constexpr std::uint32_t kHidePeriodMs = 10'000;
@@ -102,6 +106,8 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     platform::QtTimers& Timers() { return m_timers; }
     platform::HelpViewer& Help() { return m_help; }
     const ClipLine& Clip() const { return m_clip; }
+    /// The Run History window; null until the command first opened it.
+    RunHistoryWindow* History() const { return m_history; }
     /// The tray icon; null until the window was first hidden, then shown
     /// until the end. A click, or its menu's first item, shows the window
     /// again with the dialog that was open; its tip names the next entry.
@@ -109,6 +115,9 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     /// The tray icon's tip: the title, then the next entry's display line
     /// (date, time and description) or that nothing is scheduled.
     QString TrayToolTip() const;
+    /// The tool tip of line `row` of the list: the entry's command line,
+    /// frequency, end and next runs as the current day rule books them.
+    std::string LineToolTip(int row) const;
     bool HelpUsed() const { return bHelpUsed; }
     bool Destroyed() const { return m_destroyed; }
 
@@ -125,6 +134,8 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     EntryDialogContext EntryContext();
     /// An accelerator key: carried out unless minimised or greyed.
     bool TranslateKey(QKeyEvent* key);
+    /// The Run History window, made on first use and shown.
+    void ShowHistory();
     void HideToTray();
     void ShowFromTray();
     void UpdateTrayToolTip();
@@ -151,6 +162,7 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     bool bHelpUsed = false;
 
     std::map<int, QAction*> m_actions;
+    RunHistoryWindow* m_history = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     /// The tray icon's menu; without a parent, so that a dialog that blocks
     /// the window does not block the menu.

@@ -3,6 +3,9 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
+
+#include "platform/file_io.h"
 
 namespace platform {
 
@@ -14,10 +17,10 @@ std::filesystem::path ConfigFolder(std::string_view program);
 /// or ~/.local/state/<program>.
 std::filesystem::path StateFolder(std::string_view program);
 
-/// The folder of a program's files that last as long as the user's session,
-/// such as locks: $XDG_RUNTIME_DIR/<program>, or its state folder when
-/// XDG_RUNTIME_DIR is unset or empty.
-std::filesystem::path RuntimeFolder(std::string_view program);
+/// Where a program keeps its lock files, best first: "locks" in its runtime
+/// folder, then in its state folder (only there without XDG_RUNTIME_DIR).
+/// The runtime folder is the session's: it is never made here.
+std::vector<OwnFolder> LockFolders(std::string_view program);
 
 /// The full path of the running program, or empty when it cannot be found.
 std::filesystem::path OwnProgramPath();

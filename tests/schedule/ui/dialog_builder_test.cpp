@@ -44,7 +44,7 @@ class DialogBuilderTest : public QObject {
         const auto& units = dialog.Units();
         QVERIFY(units.CharWidth() > 0 && units.CharHeight() > 0);
         QCOMPARE(dialog.windowTitle(), QString("Add/Edit Time"));
-        QCOMPARE(dialog.size(), QSize(units.X(280), units.Y(134)));
+        QCOMPARE(dialog.size(), QSize(units.X(280), units.Y(150)));
         for (const auto& control : px::kControls) {
             QWidget* widget = dialog.Control(control.id);
             QVERIFY2(widget, qPrintable(QString::number(control.id)));
