@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The Debian packages as a fresh machine gets them: cpack -G DEB builds one
-# package for each program and one -dbgsym package for each; lintian finds no
-# error and no warning in any of them; each declares only its own program's
+# The Debian packages as a fresh machine gets them, built the way the README
+# says: dpkg-buildpackage on a clean copy of this tree (the files git knows,
+# as they are now; without git, everything but the build folders) makes the
+# source package and the binary packages schedule, linefall and their
+# -dbgsym packages, with nocheck (the programs only). lintian finds no error
+# and no warning in any of them; each declares only its own program's
 # dependencies; the programs are stripped and hardened, their debug symbols
-# are in the -dbgsym packages; the AppStream metadata validates. Unpacked
-# into a scratch root they hold the programs, desktop entries, icons, manual
-# pages, the schedule file type and the user unit, and both programs start
-# from their unpacked paths:
+# are in the -dbgsym packages; the AppStream metadata validates; the manual
+# pages render without a warning. Unpacked into a scratch root they hold the
+# programs, desktop entries, icons, manual pages, the schedule file type, the
+# user unit, the README and the demo schedule, and both programs start from
+# their unpacked paths:
 #  - schedule, without a display, opens a schedule file and runs its entry
 #    when due (then it is ended by its process id); on a virtual display, when
 #    there is one, it shows the file in its title and ends with status 0 when
@@ -15,6 +19,7 @@
 #    the chosen file;
 #  - linefall /S:0 with no NetworkManager to reach says that it found no
 #    dial-up entries and ends with status 0.
+# Reports itself skipped (77) where dpkg-buildpackage or debhelper is missing.
 #
 #   test-package.sh BUILD_FOLDER SOURCE_FOLDER
 set -u
@@ -38,26 +43,58 @@ wait_for() {
 }
 # names_in FIELD-VALUE: the package names of a Depends-like field, one a line.
 names_in() { echo "$1" | tr ',|' '\n\n' | sed 's/(.*//; s/\[.*//' | tr -d ' ' | grep .; }
+# need PROGRAM PACKAGE: fail unless PROGRAM is installed.
+need() { command -v "$1" >/dev/null || fail "$1 is not installed (scripts/setup --test installs $2)"; }
 
-rm -rf "$SCRATCH" "$BUILD/package"
-mkdir -p "$SCRATCH"/{root,config,runtime,state,home}
+for tool in dpkg-buildpackage dh; do
+  command -v $tool >/dev/null || { echo "SKIPPED: $tool is not installed (scripts/setup --test installs it)"; exit 77; }
+done
+
+rm -rf "$SCRATCH"
+mkdir -p "$SCRATCH"/{root,debug,config,runtime,state,home,src}
 chmod 700 "$SCRATCH/runtime"
 
-# 1. Build the packages: schedule, linefall and their -dbgsym packages.
-(cd "$BUILD" && timeout 300 cpack -G DEB --config CPackConfig.cmake) >"$SCRATCH/cpack.log" 2>&1 ||
-  fail "cpack: $(tail -3 "$SCRATCH/cpack.log")"
+# 1. A clean copy of the tree and the upstream tarball made from it.
+version=$(cd "$SOURCE" && dpkg-parsechangelog -S Version) || fail "debian/changelog gives no version"
+upstream=${version%-*}
+source_name=$(cd "$SOURCE" && dpkg-parsechangelog -S Source)
+tree=$SCRATCH/src/$source_name-$upstream
+mkdir -p "$tree"
+if git -C "$SOURCE" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  # Tracked files (deleted ones left out) and new ones git does not ignore.
+  (cd "$SOURCE" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    tar --null -T - -cf -) | tar -xf - -C "$tree" || fail "copying the tree failed"
+else
+  (cd "$SOURCE" && tar --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - .) |
+    tar -xf - -C "$tree" || fail "copying the tree failed"
+fi
+(cd "$SCRATCH/src" && tar --exclude="$source_name-$upstream/debian" -cJf \
+  "${source_name}_$upstream.orig.tar.xz" "$source_name-$upstream") || fail "the upstream tarball failed"
+
+# 2. Build the source package and the binary packages: the programs only.
+started=$SECONDS
+(cd "$tree" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" DEB_BUILD_PROFILES=nocheck \
+  timeout 1500 dpkg-buildpackage -us -uc) >"$SCRATCH/build.log" 2>&1 ||
+  fail "dpkg-buildpackage: $(tail -30 "$SCRATCH/build.log")"
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+out=$SCRATCH/src
+changes=$out/${source_name}_${version}_$arch.changes
+dsc=$out/${source_name}_$version.dsc
+[ -f "$changes" ] || fail "no $changes: $(ls "$out")"
+[ -f "$dsc" ] || fail "no $dsc: $(ls "$out")"
 declare -A DEB DBG
 for p in schedule linefall; do
-  DEB[$p]=$(ls "$BUILD"/package/${p}_*.deb 2>/dev/null | head -1)
-  DBG[$p]=$(ls "$BUILD"/package/${p}-dbgsym_*.deb 2>/dev/null | head -1)
-  [ -f "${DEB[$p]}" ] || fail "cpack made no package $p: $(ls "$BUILD/package")"
-  [ -f "${DBG[$p]}" ] || fail "cpack made no package $p-dbgsym: $(ls "$BUILD/package")"
+  DEB[$p]=$out/${p}_${version}_$arch.deb
+  DBG[$p]=$out/$p-dbgsym_${version}_$arch.deb
+  [ -f "${DEB[$p]}" ] || fail "no package $p: $(ls "$out")"
+  [ -f "${DBG[$p]}" ] || fail "no package $p-dbgsym: $(ls "$out")"
 done
-log "built $(cd "$BUILD/package" && ls *.deb | tr '\n' ' ')"
+log "built in $((SECONDS - started)) s: $(cd "$out" && ls *.deb *.dsc | tr '\n' ' ')"
 
-# 2. Control data: a Debian revision, a real maintainer, short description
-# lines, and each package's own dependencies: the libraries its program links
-# (found by dpkg-shlibdeps), the SVG icon engine, and no more.
+# 3. Control data: a Debian revision, a real maintainer, and each package's
+# own dependencies: the libraries its program links (found by
+# dpkg-shlibdeps), the SVG icon engine, and no more.
 declare -A NEEDS=([schedule]="libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libcups2 libglib2.0-0"
   [linefall]="libc6 libqt6widgets6 libqt6gui6 libqt6svg6 libnm0")
 declare -A NOT_NEEDS=([schedule]="libnm0 network-manager" [linefall]="libcups2 cups")
@@ -82,7 +119,7 @@ for p in schedule linefall; do
   for wanted in ${RECOMMENDS[$p]}; do
     names_in "$(dpkg-deb -f "$deb" Recommends)" | grep -qx "$wanted" || fail "$p: Recommends lacks $wanted"
   done
-  # Every dependency is a package this machine has, so dpkg -i would take it.
+  # Every dependency is a package this machine has, so apt would take it.
   for name in $(names_in "$depends"); do
     dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed' ||
       fail "$p: Depends names $name, which is not installed here"
@@ -91,17 +128,18 @@ for p in schedule linefall; do
 done
 names_in "$(dpkg-deb -f "${DEB[schedule]}" Suggests)" | grep -qx cups || fail "schedule does not suggest cups"
 
-# 3. lintian, as Debian's archive runs it: no error and no warning.
-command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup installs it)"
-out=$(timeout 300 lintian --fail-on error,warning --display-info "${DEB[@]}" "${DBG[@]}" 2>&1 |
+# 4. lintian, as Debian's archive runs it, on the source package, the binary
+# packages and the .changes: no error and no warning.
+need lintian lintian
+out=$(timeout 600 lintian --fail-on error,warning --display-info "$changes" 2>&1 |
   grep -v '^running with root privileges is not recommended!$'; exit "${PIPESTATUS[0]}")
 status=$?
 [ $status -eq 0 ] || fail "lintian (status $status):
 $out"
 [ -z "$out" ] || log "lintian notes: $(echo "$out" | tr '\n' ';')"
-log "lintian: no error and no warning in any package"
+log "lintian: no error and no warning in the source package, the binary packages and the .changes"
 
-# 4. Unpack everything into a scratch root.
+# 5. Unpack everything into a scratch root.
 for p in schedule linefall; do
   dpkg-deb -x "${DEB[$p]}" "$SCRATCH/root" || fail "dpkg-deb -x ${DEB[$p]} failed"
   dpkg-deb -x "${DBG[$p]}" "$SCRATCH/debug" || fail "dpkg-deb -x ${DBG[$p]} failed"
@@ -116,11 +154,16 @@ for f in bin/schedule bin/linefall \
   share/metainfo/org.example.timekeep.schedule.metainfo.xml \
   share/metainfo/org.example.timekeep.linefall.metainfo.xml \
   share/doc/schedule/copyright share/doc/linefall/copyright \
-  share/doc/schedule/changelog.Debian.gz share/doc/linefall/changelog.Debian.gz; do
+  share/doc/schedule/changelog.Debian.gz share/doc/linefall/changelog.Debian.gz \
+  share/doc/schedule/README.md.gz share/doc/linefall/README.md.gz; do
   [ -e "$R/$f" ] || fail "the packages lack /usr/$f"
 done
+cmp -s "$R/share/doc/schedule/examples/demo.plx" "$SOURCE/examples/demo.plx" ||
+  fail "schedule lacks the demo schedule /usr/share/doc/schedule/examples/demo.plx"
+zcmp -s "$R/share/doc/schedule/README.md.gz" "$SOURCE/README.md" || fail "schedule's README differs from README.md"
+log "the README and the demo schedule are in /usr/share/doc/schedule"
 
-# 5. Stripped, hardened programs; their debug symbols in the -dbgsym packages.
+# 6. Stripped, hardened programs; their debug symbols in the -dbgsym packages.
 for p in schedule linefall; do
   bin=$R/bin/$p
   readelf -S "$bin" | grep -qE '\.(symtab|debug_info)' && fail "$p is not stripped"
@@ -137,7 +180,7 @@ for p in schedule linefall; do
   log "$p: stripped ($(stat -c %s "$bin") bytes), PIE, full RELRO, fortified, symbols in $p-dbgsym"
 done
 
-# 6. The copyright files say what LICENSE says.
+# 7. The copyright files say what LICENSE says.
 license=$(sed -n '/^Permission is hereby granted/,$p' "$SOURCE/LICENSE")
 holder=$(sed -n 's/^Copyright (c) //p' "$SOURCE/LICENSE")
 for p in schedule linefall; do
@@ -145,13 +188,16 @@ for p in schedule linefall; do
   head -1 "$c" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
     fail "$p: copyright is not in the machine-readable form"
   grep -qx "Copyright: $holder" "$c" || fail "$p: copyright does not name '$holder'"
-  body=$(sed -n '/^License: Expat$/,$p' "$c" | tail -n +2 | sed 's/^ \.$//; s/^ //')
+  # The licence text: the paragraph of the last "License: Expat" line.
+  body=$(awk '/^License: Expat$/ { start = NR } { line[NR] = $0 }
+    END { for (i = start + 1; i <= NR; i++) print line[i] }' "$c" | sed 's/^ \.$//; s/^ //')
   [ "$body" = "$license" ] || fail "$p: the licence in copyright differs from LICENSE"
 done
 log "copyright files: $holder, the licence of LICENSE"
 
-# 7. Desktop entries, AppStream metadata, icons, manual pages.
+# 8. Desktop entries, AppStream metadata, icons, manual pages.
 desktop-file-validate "$R"/share/applications/*.desktop || fail "desktop entries are not valid"
+need appstreamcli appstream
 for p in schedule linefall; do
   out=$(appstreamcli validate --no-net --pedantic "$R/share/metainfo/org.example.timekeep.$p.metainfo.xml" 2>&1) ||
     fail "appstreamcli validate $p: $out"
@@ -168,14 +214,44 @@ for size in 16 22 24 32 48 64 128 256; do
   done
 done
 log "PNG icons 16 to 256 pixels for both programs and the schedule file type"
-if command -v man >/dev/null; then
-  for page in schedule linefall; do
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$R/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "$page(1): $warnings"
-  done
-fi
+need man man-db
+need mandoc mandoc
+# Font-alternating macros (.BR, .IR, ...) join their arguments with no space:
+# two arguments meeting letter to letter run two words together, which
+# neither man nor mandoc warns of.
+glued_words='
+/^\.(BR|BI|IR|IB|RB|RI) / {
+  n = 0
+  s = substr($0, 5)
+  while (s != "") {
+    sub(/^ +/, "", s)
+    if (s == "") break
+    if (substr(s, 1, 1) == "\"") {
+      i = index(substr(s, 2), "\"")
+      if (i == 0) { arg[++n] = substr(s, 2); s = "" }
+      else { arg[++n] = substr(s, 2, i - 1); s = substr(s, i + 2) }
+    } else {
+      i = index(s, " ")
+      if (i == 0) { arg[++n] = s; s = "" }
+      else { arg[++n] = substr(s, 1, i - 1); s = substr(s, i) }
+    }
+  }
+  for (k = 1; k < n; k++)
+    if (arg[k] ~ /[[:alnum:]]$/ && arg[k + 1] ~ /^[[:alnum:]]/) { print "line " FNR ": " $0; break }
+}'
+for page in schedule linefall; do
+  gz=$R/share/man/man1/$page.1.gz
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "$page(1), man: $warnings"
+  warnings=$(zcat "$gz" | mandoc -T lint -W style 2>&1)
+  [ -z "$warnings" ] || fail "$page(1), mandoc: $warnings"
+  glued=$(zcat "$gz" | awk "$glued_words")
+  [ -z "$glued" ] || fail "$page(1) runs words together: $glued"
+  lexgrog "$gz" | grep -q ": \"$page - " || fail "$page(1): lexgrog finds no whatis line: $(lexgrog "$gz")"
+done
+log "manual pages render without a warning (man, mandoc) and have their whatis lines"
 
-# 8. The schedule file type: *.plx and *.PLX are schedule files, opened by
+# 9. The schedule file type: *.plx and *.PLX are schedule files, opened by
 # schedule's desktop entry.
 update-mime-database "$R/share/mime" >/dev/null 2>&1 || fail "update-mime-database failed"
 update-desktop-database "$R/share/applications" || fail "update-desktop-database failed"
@@ -195,7 +271,7 @@ if command -v gio >/dev/null; then
 fi
 log "*.plx and *.PLX are schedule files, opened by schedule"
 
-# 9. schedule from its unpacked path, without a display: it loads the file
+# 10. schedule from its unpacked path, without a display: it loads the file
 # and runs the entry when it comes due.
 env_common=(XDG_CONFIG_HOME="$SCRATCH/config" XDG_RUNTIME_DIR="$SCRATCH/runtime"
   XDG_STATE_HOME="$SCRATCH/state" LC_ALL=C.UTF-8)
@@ -216,7 +292,7 @@ wait_for 30 test -e "$SCRATCH/ran" || fail "the installed schedule did not run i
 kill "$pid"
 log "the installed schedule ran its entry without a display"
 
-# 10. The user unit that runs a file without a window is one systemd takes.
+# 11. The user unit that runs a file without a window is one systemd takes.
 if command -v systemd-analyze >/dev/null; then
   mkdir -p "$SCRATCH/units"
   unit="$SCRATCH/units/schedule@$(systemd-escape --path "$SCRATCH/WEEK.PLX").service"
@@ -226,7 +302,7 @@ if command -v systemd-analyze >/dev/null; then
   log "the user unit verifies"
 fi
 
-# 11. Starting with the session: the autostart entry the README tells a user
+# 12. Starting with the session: the autostart entry the README tells a user
 # to write (its lines run here with HOME in the scratch folder) is valid and
 # starts schedule on the chosen file, also one whose name has a blank.
 steps=$(sed -n '/^    mkdir -p ~\/.config\/autostart$/,/>~\/.config\/autostart\/schedule.desktop$/p' "$SOURCE/README.md" |
@@ -256,7 +332,7 @@ if command -v gio >/dev/null; then
   log "the autostart entry started schedule on its file"
 fi
 
-# 12. On a virtual display: the title names the file; closing the window ends
+# 13. On a virtual display: the title names the file; closing the window ends
 # the program with status 0.
 touch_schedule "$SCRATCH/WEEK.PLX" "$SCRATCH/ran-x"
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
@@ -281,7 +357,7 @@ CLOSE
   log "the installed schedule showed the file in its title and ended with 0 on File > Exit"
 fi
 
-# 13. linefall /S:0 without NetworkManager: the warning on stderr, status 0.
+# 14. linefall /S:0 without NetworkManager: the warning on stderr, status 0.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${env_common[@]}" \
   DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SCRATCH/no-bus" \
   timeout 60 "$R/bin/linefall" /S:0 >"$SCRATCH/linefall.out" 2>&1
