@@ -74,18 +74,15 @@ void EntryForm::StartAdd(const std::string& droppedFile) {
     platform::LocalFields now;
     platform::ToLocal(m_services.clock.Now(), now);
     m_view.Select(px::kStartMonth, now.month - 1);
-    m_view.Select(px::kEndMonth, 11);
     const TwelveHour hour = ToTwelveHour(now.hour);
     m_view.SetText(px::kStartHour, std::to_string(hour.hour));
     m_view.SetChecked(hour.pm ? px::kStartPm : px::kStartAm, true);
-    m_view.SetChecked(px::kEndPm, true);
     m_view.SetText(px::kStartDay, std::to_string(now.day));
     m_view.SetText(px::kStartYear, std::to_string(now.year));
     m_view.SetText(px::kStartMinute, TwoDigits(now.minute));
-    m_view.SetText(px::kEndDay, "31");
-    m_view.SetText(px::kEndYear, "2001");
-    m_view.SetText(px::kEndHour, "1");
-    m_view.SetText(px::kEndMinute, "00");
+    // A repeating entry ends, unless the user says otherwise, where a Once
+    // entry always does: an end that lies ahead, so the defaults can be kept.
+    SetOnceEndDate();
     ApplyFrequencyRule();
     m_view.Enable(px::kBackground, true);
     m_view.Enable(px::kOk, false);

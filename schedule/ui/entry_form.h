@@ -111,6 +111,8 @@ class EntryForm {
     void StepTwoDigitField(int id, int step, int lowest, int highest);
     void EnableStartDay(bool on);
     void EnableEndFields(bool on);
+    /// The ending fields at 31 December 2035, 1:00 pm: the end every Once
+    /// entry gets at OK, and the end the Add form starts with.
     void SetOnceEndDate();
     /// Builds the entry from the fields and adds it: 0, or -1 after a message
     /// when it cannot be stored (start not before end, a start that cannot be

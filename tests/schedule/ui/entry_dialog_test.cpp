@@ -87,7 +87,7 @@ class EntryDialogTest : public QObject {
             QVERIFY(!dialog.ControlAs<QAbstractButton>(px::kStartAm)->isChecked());
             QCOMPARE(dialog.ControlAs<QComboBox>(px::kEndMonth)->currentText(),
                      QString("December"));
-            QCOMPARE(FieldText(dialog, px::kEndYear), QString("2001"));
+            QCOMPARE(FieldText(dialog, px::kEndYear), QString("2035"));
             QVERIFY(!dialog.Control(px::kEndYear)->isEnabled());
             QVERIFY(dialog.Control(px::kEndColon)->isEnabled());
             QCOMPARE(dialog.ControlAs<QComboBox>(px::kFrequency)->currentText(), QString("Once"));
