@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const auto ownPath = platform::OwnProgramPath();
     const char* path = std::getenv("PATH");
     const std::string searchPath = path ? path : "";
-    platform::UseOffscreenWhenNoDisplay("linefall");
+    const platform::DisplayChoice display = platform::PrepareDisplay("linefall");
     QApplication app(argc, argv);
     QApplication::setApplicationName("linefall");
     QApplication::setDesktopFileName("linefall");  // docks match windows to linefall.desktop
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const platform::SystemClock clock;
-    platform::QtMessageBoxes boxes;
+    platform::QtMessageBoxes boxes(display);
     linefall::theLog.UseClock(clock);
     linefall::theLog.UseBoxes(&boxes);
     const auto settings = linefall::StartUp(

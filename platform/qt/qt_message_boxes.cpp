@@ -6,15 +6,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 
-#include "platform/display.h"
 #include "platform/run_log.h"
 
 namespace platform {
 namespace {
-
-bool g_withoutDisplay = false;
 
 QMessageBox::Icon ToQt(MbIcon icon) {
     switch (icon) {
@@ -69,7 +65,7 @@ MbResult FromQt(int button) {
 }  // namespace
 
 MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
-    if (g_withoutDisplay) {
+    if (m_withoutDisplay) {
         std::fprintf(stderr, "%s [%s] %s\n", LocalTimeStamp().c_str(), request.caption.c_str(),
                      request.text.c_str());
         return DefaultButton(request.buttons);
@@ -93,20 +89,6 @@ MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
 
 void QtMessageBoxes::Beep() {
     QApplication::beep();
-}
-
-bool UseOffscreenWhenNoDisplay(const char* program) {
-    const DisplayChoice choice = ChooseDisplay(DisplayEnvironment::Current());
-    if (!choice.withoutDisplay) return false;
-    if (choice.useOffscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::fprintf(stderr, "%s %s: %s; running without a window (messages go here)\n",
-                 LocalTimeStamp().c_str(), program, choice.reason.c_str());
-    g_withoutDisplay = true;
-    return true;
-}
-
-bool RunningWithoutDisplay() {
-    return g_withoutDisplay;
 }
 
 }  // namespace platform

@@ -6,8 +6,6 @@
 #include <QMessageBox>
 #include <QStringList>
 
-#include "platform/qt/qt_message_boxes.h"
-
 namespace schedule::ui {
 namespace {
 
@@ -32,7 +30,6 @@ void SetCommon(QFileDialog& dialog, const QString& firstFilter, const QString& f
 }
 
 std::optional<std::string> Chosen(QFileDialog& dialog) {
-    if (platform::RunningWithoutDisplay()) return std::nullopt;  // nobody to answer
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
@@ -57,6 +54,7 @@ void QtFileNameDialogs::Chose(const std::string& name) {
 }
 
 std::optional<std::string> QtFileNameDialogs::AskOpenName(platform::WindowHandle owner) {
+    if (m_withoutDisplay) return std::nullopt;  // nobody to answer
     QFileDialog dialog(static_cast<QWidget*>(owner));
     dialog.setObjectName("openDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -70,6 +68,7 @@ std::optional<std::string> QtFileNameDialogs::AskOpenName(platform::WindowHandle
 
 std::optional<std::string> QtFileNameDialogs::AskSaveName(platform::WindowHandle owner,
                                                           const std::string& currentName) {
+    if (m_withoutDisplay) return std::nullopt;
     QFileDialog dialog(static_cast<QWidget*>(owner));
     dialog.setObjectName("saveAsDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "platform/desktop_shell.h"
+#include "platform/display.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_message_boxes.h"
@@ -65,8 +66,8 @@ bool PrintedHelpOrVersion(const std::string& commandLine) {
 int main(int argc, char** argv) {
     const std::string commandLine = schedule::ui::JoinCommandLine(argc, argv);
     if (PrintedHelpOrVersion(commandLine)) return 0;
-    if (platform::UseOffscreenWhenNoDisplay("schedule"))
-        g_standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
+    const platform::DisplayChoice display = platform::PrepareDisplay("schedule");
+    if (display.withoutDisplay) g_standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
     // Qt sees no arguments: every one of them belongs to the file name, Qt's
     // own options (-platform, -style, -reverse...) included.
     int qtArgc = 1;
@@ -79,13 +80,17 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     platform::SystemClock clock;
-    platform::QtMessageBoxes boxes;
+    platform::QtMessageBoxes boxes(display);
     platform::FileRunLog runLog(platform::StateFolder("schedule") / "schedule.log", "schedule");
     platform::DesktopShell shell(&runLog);
     platform::SystemFileLocks locks(platform::RuntimeFolder("schedule") / "locks");
-    schedule::ui::MainWindow window(
-        {.clock = clock, .boxes = boxes, .shell = shell, .locks = locks, .runLog = &runLog});
-    if (!window.Start(commandLine) && platform::RunningWithoutDisplay()) return 0;
+    schedule::ui::MainWindow window({.clock = clock,
+                                     .boxes = boxes,
+                                     .shell = shell,
+                                     .locks = locks,
+                                     .runLog = &runLog,
+                                     .display = display});
+    if (!window.Start(commandLine) && display.withoutDisplay) return 0;
     app.exec();
     return 0;
 }

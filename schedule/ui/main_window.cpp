@@ -67,9 +67,10 @@ std::string JoinCommandLine(int argc, char** argv) {
 
 MainWindow::MainWindow(MainWindowParts parts)
     : m_parts(std::move(parts)),
-      m_ownDialogs(m_parts.fileDialogs ? nullptr : std::make_unique<QtFileNameDialogs>([this] {
-          return m_file.szFileName;
-      })),
+      m_ownDialogs(m_parts.fileDialogs
+                       ? nullptr
+                       : std::make_unique<QtFileNameDialogs>(m_parts.display,
+                                                             [this] { return m_file.szFileName; })),
       m_dialogs(m_parts.fileDialogs ? *m_parts.fileDialogs : *m_ownDialogs),
       m_display(this),
       m_locale(m_parts.winIniFile),
@@ -140,7 +141,6 @@ MainWindow::MainWindow(MainWindowParts parts)
 }
 
 MainWindow::~MainWindow() {
-    qApp->removeEventFilter(this);
     if (m_tray) m_tray->setContextMenu(nullptr);
     m_timers.Stop(kCheckTimerId);
     m_timers.Stop(kHideTimerId);

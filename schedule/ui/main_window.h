@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/file_lock.h"
 #include "platform/message_box.h"
 #include "platform/program_icons.h"
@@ -67,6 +68,8 @@ struct MainWindowParts {
     std::function<bool()> trayAvailable{};
     /// Ends the program's loop with exit code 0; null: the application's.
     std::function<void()> quit{};
+    /// What the program runs on: without a display nobody answers a dialog.
+    platform::DisplayChoice display{};
 };
 
 class MainWindow final : public QMainWindow, public WindowTitle {
