@@ -311,7 +311,7 @@ void EntryForm::OkSequence() {
     }
     if (WarnIfNoAssociation(checks, owner, program, directory) == CheckAnswer::Stop) return;
     if (m_view.Selection(px::kFrequency) == px::kOnce) SetOnceEndDate();
-    if (command.empty() || StoreDialogEntry() != 0) return;
+    if (command.empty() || StoreDialogEntry() != StoreResult::Stored) return;
     m_services.bChanged = true;
     End(1);
 }
@@ -330,7 +330,7 @@ std::int64_t EntryForm::ReadTime(const TimeFieldIds& ids, int second, bool month
                                static_cast<int>(hour), static_cast<int>(field(ids.minute)), second);
 }
 
-int EntryForm::StoreDialogEntry() {
+StoreResult EntryForm::StoreDialogEntry() {
     const int frequency = m_view.Selection(px::kFrequency);
     std::int64_t start = ReadTime(kStartTime, 1, frequency == px::kMonthEnd);
     const std::int64_t end = ReadTime(kEndTime, 59, false);
@@ -344,7 +344,7 @@ int EntryForm::StoreDialogEntry() {
             "The starting date cannot be stored: it must lie between 1 January 1970 and 19 "
             "January 2038, with the year written in full.",
             kEntryCaption);
-        return -1;
+        return StoreResult::StartOutOfRange;
     }
 
     TimedEntry entry;
@@ -371,7 +371,7 @@ int EntryForm::StoreDialogEntry() {
              .icon = platform::MbIcon::Warning,
              .modality = platform::MbModality::Task,
              .owner = nullptr});
-        return -1;
+        return StoreResult::StartNotBeforeEnd;
     }
     std::string problem = FieldProblem(EntryField::Description, entry.szDescription);
     if (problem.empty()) problem = FieldProblem(EntryField::WorkingDirectory, entry.szDirectory);
@@ -381,12 +381,12 @@ int EntryForm::StoreDialogEntry() {
             "or the Working Directory.";
     if (!problem.empty()) {
         Tell(problem, kEntryCaption);
-        return -1;
+        return StoreResult::FieldRefused;
     }
     m_services.runList.AddEntry(entry);
     m_services.runList.LoadHeadEntry();
     if (usesPendingDir) szPendingDir.clear();
-    return 0;
+    return StoreResult::Stored;
 }
 
 void EntryForm::Cancel() {

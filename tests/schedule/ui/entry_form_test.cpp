@@ -365,6 +365,39 @@ TEST_F(EntryFormTest, AStartThatCannotBeConvertedIsRefused) {
     EXPECT_TRUE(runList.hSort.Empty());
 }
 
+// Each way the fields end: one message for each refusal, nothing added.
+TEST_F(EntryFormTest, StoreDialogEntrySaysWhatHappened) {
+    using schedule::ui::StoreResult;
+    struct Case {
+        const char* name;
+        int frequency;
+        const char* startYear;
+        const char* description;
+        StoreResult result;
+    };
+    const Case cases[] = {
+        {"stored", px::kOnce, "1996", "fine", StoreResult::Stored},
+        {"start after the end", 4, "2036", "fine", StoreResult::StartNotBeforeEnd},
+        {"start before 1970", px::kOnce, "1960", "fine", StoreResult::StartOutOfRange},
+        {"description with a line break", px::kOnce, "1996", "two\nlines",
+         StoreResult::FieldRefused},
+    };
+    for (const auto& c : cases) {
+        EntryFormFixture fixture;
+        MemoryView caseView;
+        EntryForm caseForm = fixture.MakeForm(caseView);
+        caseView.form = &caseForm;
+        caseForm.StartAdd("/bin/true");
+        caseView.Select(px::kFrequency, c.frequency);
+        caseView.SetText(px::kStartYear, c.startYear);
+        caseView.SetText(px::kDescription, c.description);
+        EXPECT_EQ(caseForm.StoreDialogEntry(), c.result) << c.name;
+        const bool stored = c.result == StoreResult::Stored;
+        EXPECT_EQ(fixture.runList.hSort.Count(), stored ? 1 : 0) << c.name;
+        EXPECT_EQ(fixture.boxes.shown.size(), stored ? 0u : 1u) << c.name;
+    }
+}
+
 TEST_F(EntryFormTest, BackgroundFollowsTheRunMode) {
     form.StartAdd("/bin/true");
     view.SetChecked(px::kBackground, true);
