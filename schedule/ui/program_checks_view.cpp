@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 
+#include "platform/paths.h"
 #include "schedule/ui/dialog_builder.h"
 
 namespace schedule::ui {
@@ -45,7 +46,7 @@ QIcon IconFromName(const std::string& name) {
     if (QDir::isAbsolutePath(text)) return QFileInfo::exists(text) ? QIcon(text) : QIcon();
     QIcon icon = QIcon::fromTheme(text);
     if (!icon.isNull()) return icon;
-    for (const auto& folder : DesktopDataFolders()) {
+    for (const auto& folder : platform::DataFolders()) {
         for (const char* extension : {".png", ".svg", ".xpm"}) {
             const auto file = folder / "pixmaps" / (name + extension);
             const QString path = QString::fromStdString(file.string());

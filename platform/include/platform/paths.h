@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,11 @@ std::filesystem::path StateFolder(std::string_view program);
 /// such as locks: $XDG_RUNTIME_DIR/<program>, or its state folder when
 /// XDG_RUNTIME_DIR is unset or empty.
 std::filesystem::path RuntimeFolder(std::string_view program);
+
+/// The folders that hold the desktop's shared data, most important first:
+/// $XDG_DATA_HOME (or ~/.local/share), then each folder of $XDG_DATA_DIRS
+/// (or /usr/local/share and /usr/share), read now. Empty parts are skipped.
+std::vector<std::filesystem::path> DataFolders();
 
 /// The full path of the running program, or empty when it cannot be found.
 std::filesystem::path OwnProgramPath();
