@@ -27,10 +27,10 @@ class QtFileNameDialogs final : public FileNameDialogs {
                                std::function<std::string()> openSchedule = {})
         : m_withoutDisplay(display.withoutDisplay), m_openSchedule(std::move(openSchedule)) {}
 
-    /// Filters "PX Files (*.PLX)" and "All Files (*.*)"; the name box starts
-    /// with "*.PLX"; the file must exist.
+    /// Filters "Schedule Files" (".plx" in either case) and "All Files"; the
+    /// name box starts with "*.PLX"; the file must exist.
     std::optional<std::string> AskOpenName(platform::WindowHandle owner) override;
-    /// Filters "Schedule Files (*.PLX)" and "All Files (*.*)"; starts from
+    /// Filters as Open's; starts from
     /// `currentName`; an existing file is replaced without asking; a name in a
     /// folder that does not exist is refused and the dialog stays open.
     std::optional<std::string> AskSaveName(platform::WindowHandle owner,

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QSortFilterProxyModel>
 
 #include "platform/paths.h"
@@ -11,6 +12,8 @@
 
 namespace schedule::ui {
 namespace {
+
+constexpr const char* kExecutables = "Executables";
 
 /// The Browse list as ShownByBrowse decides it.
 class BrowseFilter final : public QSortFilterProxyModel {
@@ -37,7 +40,13 @@ class BrowseFilter final : public QSortFilterProxyModel {
 
 bool ShownByBrowse(const QFileInfo& file, BrowseFilterChoice choice) {
     if (choice == BrowseFilterChoice::AllFiles || file.isDir()) return true;
-    return file.isExecutable() || file.suffix().compare("exe", Qt::CaseInsensitive) == 0;
+    if (file.isExecutable()) return true;
+    // A script or a program that has lost its run bit is still one to run:
+    // the desktop's MIME types say so by its name and its first bytes. Shell,
+    // Python, Perl and the other script types all derive from the executable.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    return type.inherits("application/x-executable") ||
+           type.inherits("application/x-pie-executable");
 }
 
 QIcon IconFromName(const std::string& name) {
@@ -64,20 +73,22 @@ void DrawProgramIcon(IconArea& area, const ProgramCheckServices& services,
 }
 
 int BrowseForProgram(QWidget* owner, std::string& buffer) {
-    const QStringList filters{"Executables (*.exe)", "All Files (*.*)"};
+    // The captions alone are shown; the proxy below decides what each shows.
+    const QStringList filters{kExecutables + QString(" (*)"), "All Files (*)"};
     QFileDialog dialog(owner, "Browse", QDir::currentPath());
     dialog.setObjectName("browse");
     // Qt's own dialog, whose list the filter below can decide.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     auto* filter = new BrowseFilter(&dialog);
     dialog.setProxyModel(filter);
-    const auto useFilter = [&dialog, filter, executables = filters.front()](const QString& name) {
-        // The patterns themselves would hide every file without a dot.
-        if (auto* files = dialog.findChild<QFileSystemModel*>()) files->setNameFilters({});
-        filter->Choose(name == executables ? BrowseFilterChoice::Executables
-                                           : BrowseFilterChoice::AllFiles);
+    // A filter is named by its caption alone or with its pattern, as the
+    // version of Qt has it.
+    const auto useFilter = [filter](const QString& name) {
+        filter->Choose(name.startsWith(kExecutables) ? BrowseFilterChoice::Executables
+                                                     : BrowseFilterChoice::AllFiles);
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useFilter);
     dialog.selectNameFilter(filters.front());

@@ -713,7 +713,7 @@ class MainWindowTest : public QObject {
         });
         h.w().OnCommand(res::kCmdSaveAs);
         QVERIFY(refusal.contains("does not exist"));
-        QCOMPARE(filters, QStringList({"Schedule Files (*.PLX)", "All Files (*.*)"}));
+        QCOMPARE(filters, QStringList({"Schedule Files (*.plx *.PLX)", "All Files (*)"}));
         QCOMPARE(suffix, QString("PLX"));
         QCOMPARE(h.w().File().szFileName, (typed + ".PLX").toStdString());
         QCOMPARE(testing_support::ReadFile(h.dir / "typed.PLX"), std::string("Version=4.0\r\n"));
@@ -730,7 +730,7 @@ class MainWindowTest : public QObject {
             filters = dialog->nameFilters();
             startFolder = dialog->directory().absolutePath();
             startName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-            // "All Files (*.*)" lists names without a dot as well.
+            // "All Files" lists names without a dot as well.
             dialog->setDirectory(QString::fromStdString(h.dir.Path().string()));
             auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
             types->setCurrentIndex(1);  // as the user's choice does
@@ -748,7 +748,7 @@ class MainWindowTest : public QObject {
             Choose(dialog, QString::fromStdString(other.string()));
         });
         h.w().OnCommand(res::kCmdOpen);
-        QCOMPARE(filters, QStringList({"PX Files (*.PLX)", "All Files (*.*)"}));
+        QCOMPARE(filters, QStringList({"Schedule Files (*.plx *.PLX)", "All Files (*)"}));
         QCOMPARE(startName, QString("*.PLX"));
         // Open starts in the open schedule's folder.
         QCOMPARE(startFolder, QString::fromStdString(h.dir.Path().string()));
