@@ -2,11 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <cstdio>
 
+#include "platform/qt/text_width.h"
 #include "platform/run_log.h"
 
 namespace platform {
@@ -62,6 +64,19 @@ MbResult FromQt(int button) {
     }
 }
 
+/// A window manager cuts a title its bar cannot hold ("..."), and a box
+/// with a short text is narrow: the box is made as wide as its title needs.
+/// QMessageBox sizes itself from its layout, so the room is an empty item
+/// across the layout's bottom row.
+void MakeRoomForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = WidthShowingTitle(box, box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
@@ -84,6 +99,7 @@ MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
                               : Qt::ApplicationModal);
     if (request.modality == MbModality::System) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setObjectName("messageBox");
+    MakeRoomForTitle(box);
     return FromQt(box.exec());
 }
 
