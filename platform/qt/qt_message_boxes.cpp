@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "platform/qt/focus_return.h"
 #include "platform/qt/text_width.h"
 #include "platform/run_log.h"
 
@@ -100,6 +101,7 @@ MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
     if (request.modality == MbModality::System) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setObjectName("messageBox");
     MakeRoomForTitle(box);
+    const FocusReturn back;
     return FromQt(box.exec());
 }
 

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/focus_return.h"
 #include "platform/qt/text_width.h"
 #include "schedule/ui/accessible_names.h"
 
@@ -410,6 +411,11 @@ void TemplateDialog::Command(int id) {
         return;
     }
     if (id == 1 || id == 2) done(id);
+}
+
+int TemplateDialog::exec() {
+    const platform::FocusReturn back;
+    return QDialog::exec();
 }
 
 void TemplateDialog::reject() {

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "platform/qt/focus_return.h"
+
 namespace schedule::ui {
 namespace {
 
@@ -23,6 +25,7 @@ void SetCommon(QFileDialog& dialog, const QString& folder) {
 }
 
 std::optional<std::string> Chosen(QFileDialog& dialog) {
+    const platform::FocusReturn back;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QSortFilterProxyModel>
 
 #include "platform/paths.h"
+#include "platform/qt/focus_return.h"
 #include "schedule/ui/dialog_builder.h"
 
 namespace schedule::ui {
@@ -94,6 +95,7 @@ int BrowseForProgram(QWidget* owner, std::string& buffer) {
     dialog.selectNameFilter(filters.front());
     useFilter(filters.front());
     buffer.clear();
+    const platform::FocusReturn back;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     const std::string path = QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
     if (path.size() > kBrowseMaxBytes) return -1;
