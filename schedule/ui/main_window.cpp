@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -27,31 +29,48 @@ namespace {
 
 namespace res = schedule::resources;
 
+/// The Qt keys the accelerator table names by their virtual key codes.
+struct VirtualKeyOf {
+    Qt::Key qt;
+    int virtualKey;
+};
+constexpr VirtualKeyOf kVirtualKeys[] = {
+    {Qt::Key_Delete, res::kVkDelete}, {Qt::Key_Insert, res::kVkInsert},
+    {Qt::Key_Return, res::kVkReturn}, {Qt::Key_Enter, res::kVkReturn},
+    {Qt::Key_F1, res::kVkF1},
+};
+
 /// The key as the accelerator table sees it.
 res::KeyStroke ToKeyStroke(const QKeyEvent& key) {
     res::KeyStroke stroke;
-    switch (key.key()) {
-        case Qt::Key_Delete:
-            stroke.virtualKey = res::kVkDelete;
-            break;
-        case Qt::Key_Insert:
-            stroke.virtualKey = res::kVkInsert;
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            stroke.virtualKey = res::kVkReturn;
-            break;
-        default:
-            break;
-    }
+    for (const auto& known : kVirtualKeys)
+        if (key.key() == known.qt) stroke.virtualKey = known.virtualKey;
     const Qt::KeyboardModifiers held = key.modifiers();
     if (held & Qt::ShiftModifier) stroke.modifiers |= res::kShift;
     if (held & Qt::ControlModifier) stroke.modifiers |= res::kControl;
     if (held & Qt::AltModifier) stroke.modifiers |= res::kAlt;
     // Ctrl with a letter types the control character: Ctrl+T is 20.
     if ((held & Qt::ControlModifier) && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
-        stroke.character = key.key() - Qt::Key_A + 1;
+        stroke.character = res::ControlCharacter(static_cast<char>(key.key() - Qt::Key_A + 'A'));
     return stroke;
+}
+
+/// An accelerator as the desktop names keys in menus ("Ctrl+T", "Del").
+QString KeyLabel(const res::Accelerator& accelerator) {
+    if (accelerator.kind == res::AccelKind::Character)
+        return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + accelerator.key - 1))
+            .toString(QKeySequence::NativeText);
+    QKeyCombination combination(Qt::Key_unknown);
+    for (const auto& known : kVirtualKeys) {
+        if (known.virtualKey != accelerator.key) continue;
+        Qt::KeyboardModifiers held;
+        if (accelerator.modifiers & res::kShift) held |= Qt::ShiftModifier;
+        if (accelerator.modifiers & res::kControl) held |= Qt::ControlModifier;
+        if (accelerator.modifiers & res::kAlt) held |= Qt::AltModifier;
+        combination = QKeyCombination(held, known.qt);
+        break;
+    }
+    return QKeySequence(combination).toString(QKeySequence::NativeText);
 }
 
 }  // namespace
@@ -94,6 +113,9 @@ MainWindow::MainWindow(MainWindowParts parts)
       m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))) {
     if (!m_parts.quit) m_parts.quit = [] { QCoreApplication::exit(0); };
     m_launcher.SetRunLog(m_parts.runLog);
+    m_commands.SetDesktopClipboard([](const std::string& line) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(line));
+    });
     if (!m_parts.trayAvailable)
         m_parts.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
@@ -158,7 +180,9 @@ bool MainWindow::Start(const std::string& commandLine) {
 }
 
 void MainWindow::BuildMenu() {
-    // Items are read without their key labels ("Add...", not "Add...\tIns").
+    // Items are read without their key labels ("Add...", not "Add...\tIns"),
+    // which come from the accelerator table: the keys work whatever has the
+    // focus, through TranslateKey, and the menu only names them.
     InstallAccessibleNames();
     for (const auto& popup : res::kPxMenu.popups) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
@@ -168,7 +192,10 @@ void MainWindow::BuildMenu() {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            QString text = QString::fromUtf8(item.text);
+            if (const res::Accelerator* key = res::MenuKey(res::kPxAcc, item.id))
+                text += "\t" + KeyLabel(*key);
+            QAction* action = menu->addAction(text);
             action->setObjectName(QString("cmd%1").arg(item.id));
             action->setData(item.id);
             if (item.flags & res::kItemChecked) {

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -183,7 +184,17 @@ class MainWindowTest : public QObject {
         QVERIFY(!h.w().Action(res::kCmdHideIcon)->isChecked());
         QCOMPARE(h.w().Timers().Period(schedule::kCheckTimerId), 1000);
         QVERIFY(!h.w().Timers().IsRunning(schedule::ui::kHideTimerId));
-        QCOMPARE(h.w().Action(res::kCmdTestEntry)->text(), QString("&Test Entry \tCntrl-T"));
+        // Each item names its key as the desktop names keys.
+        const std::pair<int, QString> labels[] = {
+            {res::kCmdNew, "&New\tCtrl+N"},       {res::kCmdOpen, "&Open...\tCtrl+O"},
+            {res::kCmdSave, "&Save\tCtrl+S"},     {res::kCmdSaveAs, "Save &As..."},
+            {res::kCmdExit, "E&xit\tCtrl+Q"},     {res::kCmdCut, "Cu&t\tCtrl+X"},
+            {res::kCmdCopy, "&Copy\tCtrl+C"},     {res::kCmdPaste, "&Paste\tCtrl+V"},
+            {res::kCmdAdd, "&Add...\tIns"},       {res::kCmdEdit, "&Edit...\tReturn"},
+            {res::kCmdDelete, "&Delete...\tDel"}, {res::kCmdTestEntry, "&Test Entry\tCtrl+T"},
+            {res::kCmdSettings, "&Settings..."},  {res::kCmdHelpContents, "&Contents\tF1"},
+        };
+        for (const auto& [id, label] : labels) QCOMPARE(h.w().Action(id)->text(), label);
     }
 
     void startsWithAFileEarliestFirst() {
@@ -274,6 +285,51 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.Rows(), 1);
         QVERIFY(h.InStep());
         QVERIFY(h.w().Timers().IsRunning(schedule::kCheckTimerId));
+    }
+
+    // The keys of a Linux desktop's programs carry out the same commands, under
+    // the same greying; Copy and Cut give the line to the desktop's clipboard
+    // too, while Paste takes the program's own clip line.
+    void desktopKeysCarryOutTheirCommands() {
+        Harness h;
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        const auto key = [&h](Qt::Key letter) { h.Key(letter, Qt::ControlModifier); };
+        QGuiApplication::clipboard()->setText("before");
+        key(Qt::Key_C);  // nothing selected
+        key(Qt::Key_X);
+        key(Qt::Key_V);  // nothing kept
+        QCoreApplication::processEvents();
+        QCOMPARE(h.Rows(), 1);
+        QVERIFY(!h.w().Clip().bClipValid);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+
+        h.Select(0);
+        key(Qt::Key_C);
+        const std::string line = h.w().Runs().hSort.At(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(line));
+        QGuiApplication::clipboard()->setText("another program's text");
+        key(Qt::Key_V);
+        QCOMPARE(h.Rows(), 2);
+        QCOMPARE(h.w().Runs().hSort.At(1), line);
+
+        h.Select(1);
+        h.fakeBoxes.replies = {MbResult::Yes};
+        key(Qt::Key_X);  // Cut: the line given, then Delete's question
+        QTRY_COMPARE(h.Rows(), 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(line));
+
+        key(Qt::Key_S);  // Save, the schedule having a name
+        QCOMPARE(testing_support::ReadFile(h.dir / "start.plx"), "Version=4.0\r\n" + line + "\r\n");
+        key(Qt::Key_O);
+        QCOMPARE(h.dialogs.asked, std::vector<std::string>{"open"});
+        h.Key(Qt::Key_F1);
+        QVERIFY(h.w().Help().Window() && h.w().Help().Window()->isVisible());
+        key(Qt::Key_N);
+        QVERIFY(h.w().File().szFileName.empty());
+        key(Qt::Key_S);  // greyed without a name: no Save As
+        QCOMPARE(h.dialogs.asked, std::vector<std::string>{"open"});
+        key(Qt::Key_Q);
+        QTRY_COMPARE(h.quits, 1);
     }
 
     void keysReachTheTableFromAnyPartOfTheWindow() {

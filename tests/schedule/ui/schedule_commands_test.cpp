@@ -296,6 +296,19 @@ TEST_F(ScheduleCommandsTest, CutCopiesMarksChangedAndPostsDelete) {
     EXPECT_TRUE(file.bChanged);
 }
 
+TEST_F(ScheduleCommandsTest, CutAndCopyAlsoGiveTheLineToTheDesktopClipboard) {
+    std::vector<std::string> given;
+    commands.SetDesktopClipboard([&given](const std::string& line) { given.push_back(line); });
+    Add(1000000100, 'D', "/bin/a", "A");
+    Add(1000000200, 'O', "/bin/b", "B");
+    commands.Copy();  // nothing selected: nothing given
+    display.Select(0);
+    commands.Copy();
+    display.Select(1);
+    commands.Cut();
+    EXPECT_EQ(given, (std::vector<std::string>{runList.hSort.At(0), runList.hSort.At(1)}));
+}
+
 TEST_F(ScheduleCommandsTest, CopyAndPasteAddCopiesNextToTheOriginal) {
     Add(1000000100, 'O', "/bin/first", "first");
     Add(1000000300, 'W', "/usr/bin/gzip -k file", "");
@@ -502,6 +515,17 @@ TEST(Accelerators, KeysGiveTheirCommandsWithExactlyTheirModifiers) {
         {{kVkInsert, 0, kShift | kControl}, 0},
         {{kVkReturn, 0, kShift}, 0},
         {{0, 'T', kNoModifier}, 0},
+        // The keys of a Linux desktop's programs, for the same commands.
+        {{0, ControlCharacter('N'), kControl}, kCmdNew},
+        {{0, ControlCharacter('O'), kControl}, kCmdOpen},
+        {{0, ControlCharacter('S'), kControl}, kCmdSave},
+        {{0, ControlCharacter('Q'), kControl}, kCmdExit},
+        {{0, ControlCharacter('X'), kControl}, kCmdCut},
+        {{0, ControlCharacter('C'), kControl}, kCmdCopy},
+        {{0, ControlCharacter('V'), kControl}, kCmdPaste},
+        {{0, ControlCharacter('C'), kControl | kAlt}, 0},
+        {{kVkF1, 0, kNoModifier}, kCmdHelpContents},
+        {{kVkF1, 0, kShift}, 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(TranslateAccelerator(kPxAcc, row.key), row.command)
