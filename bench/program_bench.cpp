@@ -399,12 +399,15 @@ int main(int argc, char** argv) {
              Fixed(idle.referenceSwitches, "a bare Qt loop with a 1 s timer: %.2f"), "",
              "≤ reference + 1",
              Met(idle.switchesPerTick >= 0 && idle.switchesPerTick <= idle.referenceSwitches + 1)});
+        const bool measured = idle.cpuNsPerTick >= 0 && idle.referenceCpuNs > 0;
+        const double ratio = measured ? idle.cpuNsPerTick / idle.referenceCpuNs : -1;
         rows.push_back(
             {"Idle, one entry, Time=100: processor time per tick (median of six 10 s "
              "windows)",
              bench::FormatNs(idle.cpuNsPerTick),
-             "a bare Qt loop with a 1 s timer: " + bench::FormatNs(idle.referenceCpuNs), "",
-             "< 100 µs", Met(idle.cpuNsPerTick >= 0 && idle.cpuNsPerTick < 100e3)});
+             "a bare Qt loop with a 1 s timer: " + bench::FormatNs(idle.referenceCpuNs),
+             measured ? bench::FormatRatio(ratio) : "", "≤ 1.25x the bare Qt loop",
+             Met(measured && ratio <= 1.25)});
     }
     bench::PrintRows(rows);
     fs::remove_all(p.folder);

@@ -18,32 +18,47 @@ void TrimTrailingControls(std::string& title) {
 }  // namespace
 
 std::string NothingToHangUpText(platform::DialUpEntries& entries, const std::string& types) {
-    if (!entries.OpenEntries())
-        return "linefall: NetworkManager is not running, so when the time is up no connection of "
-               "the types " +
-               types + " can be hung up.\n";
+    switch (entries.OpenEntries()) {
+        case platform::OpenResult::NoStore:
+            return "NetworkManager is not running, so when the time is up no connection of the "
+                   "types " +
+                   types + " can be hung up.";
+        case platform::OpenResult::NoAnswer:
+            return "NetworkManager did not answer; unless it does when the time is up, no "
+                   "connection of the types " +
+                   types + " can be hung up.";
+        case platform::OpenResult::Opened:
+            break;
+    }
     std::string name;
     const bool none = entries.EntryName(0, name) == platform::EntryRead::NoMore;
     entries.CloseEntries();
     if (!none) return {};
-    return "linefall: NetworkManager knows no connection of the types " + types +
+    return "NetworkManager knows no connection of the types " + types +
            ", so when the time is up there is nothing to hang up (ConnectionTypes in the "
-           "settings names the types).\n";
+           "settings names the types).";
+}
+
+std::string NoEntriesText(const std::string& types) {
+    return "No Dial-Up Entries Found\nThis program closes a NetworkManager connection of the "
+           "types " +
+           types + " (ConnectionTypes in its settings).";
 }
 
 ConnectionCloser::ConnectionCloser(platform::DialUpEntries& entries,
                                    platform::DialogWindows& windows, platform::MessageBoxes& boxes,
                                    CEventLog& log, std::string szConnectedTo,
-                                   std::string szDisconnect)
+                                   std::string szDisconnect, std::string connectionTypes)
     : m_entries(entries),
       m_windows(windows),
       m_boxes(boxes),
       m_log(log),
       m_szConnectedTo(std::move(szConnectedTo)),
-      m_szDisconnect(std::move(szDisconnect)) {}
+      m_szDisconnect(std::move(szDisconnect)),
+      m_connectionTypes(std::move(connectionTypes)) {}
 
 void ConnectionCloser::HangUpConnection() {
-    const bool opened = m_entries.OpenEntries();
+    const bool opened = m_entries.OpenEntries() == platform::OpenResult::Opened;
     int found = 0;
     if (opened) {
         for (int index = 0;; ++index) {
@@ -56,7 +71,7 @@ void ConnectionCloser::HangUpConnection() {
     }
     if (found == 0) {
         platform::MessageBoxRequest box;
-        box.text = "No Dial-Up Entries Found\nThis program closes a Microsoft Dial-Up Connection.";
+        box.text = NoEntriesText(m_connectionTypes);
         box.caption = "Warning";
         box.modality = platform::MbModality::Task;
         m_boxes.Show(box);

@@ -14,24 +14,30 @@
 namespace linefall {
 
 /// What to tell the user when a countdown starts: empty when the store holds
-/// at least one entry; else a line saying that at the deadline there will be
-/// nothing to hang up, because NetworkManager is not running (no store) or
-/// knows no profile of `types` (the types named in the settings).
+/// at least one entry; else one sentence saying that at the deadline nothing of
+/// `types` (the types named in the settings) can be hung up, and why:
+/// NetworkManager is not running (no store), did not answer, or knows no
+/// profile of those types.
 std::string NothingToHangUpText(platform::DialUpEntries& entries, const std::string& types);
+
+/// The warning of a hang-up that found no entry: "No Dial-Up Entries Found",
+/// then a line saying what linefall hangs up (a NetworkManager connection of
+/// `types`).
+std::string NoEntriesText(const std::string& types);
 
 class ConnectionCloser {
   public:
     /// `szConnectedTo`: the words that begin the status dialog's title;
-    /// `szDisconnect`: the text the disconnect button must contain.
+    /// `szDisconnect`: the text the disconnect button must contain;
+    /// `connectionTypes`: the types that count as entries, for the warning.
     ConnectionCloser(platform::DialUpEntries& entries, platform::DialogWindows& windows,
                      platform::MessageBoxes& boxes, CEventLog& log, std::string szConnectedTo,
-                     std::string szDisconnect);
+                     std::string szDisconnect, std::string connectionTypes);
 
     /// Tries the entries in the store's order and stops at the first one whose
     /// disconnect command was posted, so one call hangs up at most one
-    /// connection. With no entry at all (or no store), shows the task-modal
-    /// warning "No Dial-Up Entries Found\nThis program closes a Microsoft
-    /// Dial-Up Connection." (caption "Warning").
+    /// connection. With no entry at all (no store, or one that did not
+    /// answer), shows the task-modal warning NoEntriesText (caption "Warning").
     void HangUpConnection();
 
     /// Looks for the status dialog of entry `name` ("<szConnectedTo> <name>"
@@ -49,6 +55,7 @@ class ConnectionCloser {
     CEventLog& m_log;
     std::string m_szConnectedTo;
     std::string m_szDisconnect;
+    std::string m_connectionTypes;
 };
 
 }  // namespace linefall

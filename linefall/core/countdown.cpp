@@ -1,9 +1,7 @@
 #include "linefall/core/countdown.h"
 
-#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <limits>
 
 namespace linefall {
 namespace {
@@ -13,9 +11,28 @@ constexpr std::size_t kTipLength = 63;
 
 }  // namespace
 
-Countdown::Countdown(Settings s, const platform::Clock& now, platform::Timers& ticks,
-                     CountdownWindow& panel, std::function<void()> closer)
-    : settings(std::move(s)), clock(now), timers(ticks), window(panel), hangUp(std::move(closer)) {}
+Countdown::Countdown(Settings startSettings, const platform::Clock& wallClock,
+                     platform::Timers& windowTimers, CountdownWindow& countdownWindow,
+                     std::function<void()> closer)
+    : settings(std::move(startSettings)),
+      clock(wallClock),
+      timers(windowTimers),
+      window(countdownWindow),
+      hangUp(std::move(closer)) {}
+
+void Countdown::WarnNothingToHangUp(std::string text) {
+    warning = std::move(text);
+    window.ShowWarning(warning);
+    UpdateTrayIcon(TrayAction::Modify);
+}
+
+bool Countdown::TakeTime(int total) {
+    if (total <= 0) return false;
+    settings.nTimeTotal = total;
+    tStart = clock.Now();
+    SwitchCountdown(true);
+    return true;
+}
 
 std::int64_t Countdown::SecondsLeft() const {
     return tStart + settings.nTimeTotal - clock.Now();
@@ -32,9 +49,7 @@ std::string Countdown::FormatTimeLeft() const {
 }
 
 std::uint32_t Countdown::PeriodMs() const {
-    const std::int64_t ms = std::int64_t{settings.nUpdate} * 1000;
-    return static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(ms, 10, std::numeric_limits<std::int32_t>::max()));
+    return platform::PeriodWithinLimits(std::int64_t{settings.nUpdate} * 1000);
 }
 
 void Countdown::SwitchCountdown(bool on) {
@@ -57,6 +72,7 @@ void Countdown::SwitchCountdown(bool on) {
 void Countdown::UpdateTrayIcon(TrayAction action) {
     std::string tip = window.Title();
     if (tip.size() > kTipLength) tip.resize(kTipLength);
+    if (!warning.empty()) tip += "\n" + warning;
     window.Tray(action, bOn, tip);
 }
 
@@ -105,7 +121,7 @@ void Countdown::OnTimer(int id) {
         bInCloser = true;
         hangUp();
         bInCloser = false;
-        if (settings.bExitWhenDone) window.Quit();
+        if (settings.bExitWhenDone && SecondsLeft() <= 0) window.Quit();
     }
     window.Invalidate();
 }

@@ -44,6 +44,8 @@ class CountdownWindow {
     /// Adds, changes or removes the tray icon, showing the ON or OFF picture
     /// and `tip`. Changing an icon that was not added does nothing.
     virtual void Tray(TrayAction action, bool on, const std::string& tip) = 0;
+    /// Shows `warning` in the window, below the panel's text (none when empty).
+    virtual void ShowWarning(const std::string& warning) = 0;
     /// False where the desktop has no tray to show the icon in.
     virtual bool HasTray() const = 0;
     virtual void ShowNormal() = 0;
@@ -62,6 +64,15 @@ class Countdown {
     Countdown(Settings settings, const platform::Clock& clock, platform::Timers& timers,
               CountdownWindow& window, std::function<void()> hangUp);
 
+    /// Says, in the window and in the tray icon's tip (a line after the time
+    /// left), that at the deadline nothing can be hung up and why; empty
+    /// takes the warning back.
+    void WarnNothingToHangUp(std::string warning);
+    /// The time of a second start, handed over: with a positive `total` the
+    /// countdown starts again from now with that many seconds, ON, as a new
+    /// start would; gives false (and changes nothing) otherwise.
+    bool TakeTime(int total);
+
     /// The window was created: with a positive total, the countdown starts ON
     /// and the tray icon is added.
     void OnCreate();
@@ -75,7 +86,8 @@ class Countdown {
     void OnCommand(int id);
     /// While time is left a tick refreshes title and tip; the first tick with
     /// none runs the closer (not again while a box of the closer's is open),
-    /// then ends the program with bExitWhenDone.
+    /// then ends the program with bExitWhenDone, unless a time handed over
+    /// meanwhile has started the countdown again.
     void OnTimer(int id);
     void OnLButtonDown() { ToggleCountdown(); }
     void OnTrayNotify(int iconId, int mouseMessage);
@@ -94,7 +106,8 @@ class Countdown {
     /// what a window timer can do (10 ms to about 24 days).
     std::uint32_t PeriodMs() const;
 
-    const Settings settings;
+    /// As read at start-up; only TakeTime changes nTimeTotal.
+    Settings settings;
     std::int64_t tStart = 0;
     bool bOn = false;
     bool bHelpShown = false;
@@ -106,6 +119,7 @@ class Countdown {
     std::function<void()> hangUp;
     bool bInCloser = false;
     bool bDestroyed = false;
+    std::string warning;  ///< why nothing can be hung up; empty when something can
 };
 
 /// Start-up before the window: the settings-file name (the box "Couldn't

@@ -32,6 +32,7 @@ Settings ReadSettings(const std::filesystem::path& iniFile) {
     using platform::GetProfileInt;
     using platform::GetProfileText;
     Settings s;
+    s.settingsFile = iniFile;
     // Read as the time switches are: a total too large for the countdown is
     // clamped to the largest one, not wrapped round to a negative number.
     if (platform::HasProfileKey(iniFile, "Settings", "TimeTotal"))

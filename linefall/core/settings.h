@@ -19,6 +19,7 @@ struct Settings {
     std::string szDisconnect = "Dis&connect";    ///< [Strings] "Disconnect"
     std::string szLogFile;  ///< "LogFile": the log's path; empty for the default
     std::string szConnectionTypes{platform::kDialUpConnectionTypes};  ///< "ConnectionTypes"
+    std::filesystem::path settingsFile;  ///< the file these were read from
 };
 
 /// The settings file of the program at `program`: the path cut where ".EXE"
@@ -32,7 +33,8 @@ std::optional<std::filesystem::path> SettingsFileName(const std::filesystem::pat
 std::filesystem::path SettingsFileToRead(const std::filesystem::path& beside);
 
 /// Reads sections "Settings" and "Strings"; missing file or keys give the
-/// defaults. The two strings are cut to 39 characters.
+/// defaults. The two strings are cut to 39 characters. settingsFile is
+/// `iniFile`.
 Settings ReadSettings(const std::filesystem::path& iniFile);
 
 /// The log file: "LogFile" of the settings (a relative name is taken from the

@@ -53,7 +53,8 @@ std::string UsageText() {
            "  --version       print the version and end\n"
            "\n"
            "A total of 0 (/S:0, or no time switch and no TimeTotal) hangs up at once,\n"
-           "without a window.\n"
+           "without a window. While a countdown runs, a start with the same settings\n"
+           "file and no /E or /L hands it its time and ends.\n"
            "\n"
            "Settings: the file named like the program with .ini added, else\n"
            "$XDG_CONFIG_HOME/linefall/linefall.ini (~/.config/linefall/linefall.ini).\n"
@@ -79,6 +80,10 @@ bool HasLogSwitch(std::string_view args) {
 
 bool ExitSwitch(std::string_view args, bool fileValue) {
     return Contains(args, " /E") || Contains(args, " /e") || fileValue;
+}
+
+bool HandsOverTime(std::string_view args) {
+    return !HasLogSwitch(args) && !ExitSwitch(args, false);
 }
 
 int TimeSwitches(std::string_view args, int fileTotal) {

@@ -28,6 +28,11 @@ bool HasLogSwitch(std::string_view args);
 /// True when " /E" or " /e" occurs, else `fileValue`. The blank means a switch
 /// given as the first argument is not seen.
 bool ExitSwitch(std::string_view args, bool fileValue);
+/// True when a second start may hand its time to a countdown already running
+/// on the same settings file: neither the exit switch nor the log switch is
+/// seen (as ExitSwitch and HasLogSwitch see them), so the time is all that
+/// this start asks for.
+bool HandsOverTime(std::string_view args);
 /// The sum of "/H:" (hours), "/M:" (minutes) and "/S:" (seconds), each
 /// upper-case form searched before its lower-case one and only its first
 /// occurrence counted; `fileTotal` when none of them occurs. The number after

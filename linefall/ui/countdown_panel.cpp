@@ -8,7 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 
 namespace linefall {
 namespace {
@@ -16,6 +19,12 @@ namespace {
 const char* PanelText(bool on) {
     return on ? "Click here to stop\nF1 for Help" : "Click here to start\nF1 for Help";
 }
+
+/// The window's least size, as it has always been.
+constexpr int kLeastWidth = 150;
+constexpr int kLeastHeight = 60;
+/// Room around the warning band, and inside it around its text.
+constexpr int kBandMargin = 4;
 
 /// The panel as assistive technology sees it: a button whose name is the text
 /// it shows and whose press does what a click does.
@@ -58,7 +67,7 @@ CountdownPanel::CountdownPanel(const Settings& settings, const platform::Clock& 
     setObjectName("linefall");
     setWindowTitle("Linefall");
     setWindowIcon(LoadIconResource("LINEFALLICON"));
-    resize(150, 60);
+    resize(kLeastWidth, kLeastHeight);
     // Space and Enter switch the countdown as a click does.
     setFocusPolicy(Qt::StrongFocus);
     static const bool factoryInstalled = [] {
@@ -79,12 +88,46 @@ void CountdownPanel::Start() {
 
 void CountdownPanel::SetTitle(const std::string& title) {
     setWindowTitle(QString::fromStdString(title));
+    FitToText();
 }
 
 void CountdownPanel::Invalidate() {
     setAccessibleName(PanelText(m_countdown.bOn));
-    setAccessibleDescription(windowTitle());
+    setAccessibleDescription(m_warning.isEmpty() ? windowTitle()
+                                                 : windowTitle() + '\n' + m_warning);
     update();
+}
+
+void CountdownPanel::ShowWarning(const std::string& warning) {
+    m_warning = QString::fromStdString(warning);
+    FitToText();
+    Invalidate();
+}
+
+int CountdownPanel::TitleFitWidth(const QString& title) const {
+    int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    if (const QWindow* shown = windowHandle()) bar = std::max(bar, shown->frameMargins().top());
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    titleFont.setPixelSize(std::max(QFontInfo(titleFont).pixelSize(), bar / 2));
+    return QFontMetrics(titleFont).horizontalAdvance(title) + 2 * 3 * bar;
+}
+
+QRect CountdownPanel::WarningRect(int width) const {
+    const QFontMetrics metrics(font());
+    const int top = 2 * metrics.lineSpacing() + kBandMargin;
+    const int textWidth = std::max(1, width - 4 * kBandMargin);
+    const QRect text = metrics.boundingRect(QRect(0, 0, textWidth, 10000),
+                                            Qt::AlignHCenter | Qt::TextWordWrap, m_warning);
+    return QRect(kBandMargin, top, width - 2 * kBandMargin, text.height() + 2 * kBandMargin);
+}
+
+void CountdownPanel::FitToText() {
+    const int width = std::max({this->width(), kLeastWidth, TitleFitWidth(windowTitle())});
+    int height = std::max(this->height(), kLeastHeight);
+    if (!m_warning.isEmpty())
+        height = std::max(height, WarningRect(width).bottom() + 1 + kBandMargin);
+    if (width != this->width() || height != this->height()) resize(width, height);
 }
 
 std::string CountdownPanel::Title() const {
@@ -146,6 +189,18 @@ void CountdownPanel::paintEvent(QPaintEvent*) {
     painter.setBrush(on ? QColor(0, 255, 0) : QColor(255, 0, 0));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.drawText(rect(), Qt::AlignHCenter | Qt::AlignTop, PanelText(on));
+    if (!m_warning.isEmpty()) {
+        const QRect band = WarningRect(width());
+        painter.fillRect(band, QColor(255, 255, 192));
+        painter.drawText(band.adjusted(kBandMargin, kBandMargin, -kBandMargin, -kBandMargin),
+                         Qt::AlignHCenter | Qt::TextWordWrap, m_warning);
+    }
+}
+
+void CountdownPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The title bar is known once the window is on the screen.
+    FitToText();
 }
 
 void CountdownPanel::mousePressEvent(QMouseEvent* event) {

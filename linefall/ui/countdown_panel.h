@@ -1,7 +1,8 @@
 #pragma once
 // linefall's one window: a small panel, green while the countdown is ON and
 // red while it is OFF, that a click switches; its title and the tray icon's
-// tip show the time left. Every event goes to the Countdown, which decides;
+// tip show the time left, and a pale band below the panel's text says when
+// nothing can be hung up. Every event goes to the Countdown, which decides;
 // this class only draws, and does what the Countdown asks of its window.
 
 #include <QIcon>
@@ -41,6 +42,7 @@ class CountdownPanel final : public QWidget, public CountdownWindow {
     /// time left.
     void Invalidate() override;
     void Tray(TrayAction action, bool on, const std::string& tip) override;
+    void ShowWarning(const std::string& warning) override;
     bool HasTray() const override;
     void ShowNormal() override;
     void Hide() override;
@@ -48,8 +50,17 @@ class CountdownPanel final : public QWidget, public CountdownWindow {
     void CloseHelp() override { m_help.Quit(); }
     void Quit() override;
 
+    /// The width that shows `title` whole in the window's title bar, as far
+    /// as the window can tell: the title in a bold font at least half as high
+    /// as the title bar, and on each side room for three buttons as wide as
+    /// the bar is high (decorations such as Qt's own on Wayland centre the
+    /// title between the buttons, so the buttons of one side take room on
+    /// both).
+    int TitleFitWidth(const QString& title) const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -58,12 +69,18 @@ class CountdownPanel final : public QWidget, public CountdownWindow {
 
   private:
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    /// Where the warning is drawn, for a window `width` wide.
+    QRect WarningRect(int width) const;
+    /// Grows the window (never shrinks it) to the width its title needs and
+    /// the height its text and warning need.
+    void FitToText();
 
     platform::QtTimers m_timers;
     QIcon m_iconOn;
     QIcon m_iconOff;
     QSystemTrayIcon m_tray;
     bool m_trayAdded = false;
+    QString m_warning;
     platform::HelpViewer m_help;
     Countdown m_countdown;
 };

@@ -1,23 +1,22 @@
 #pragma once
-// Window timers through Qt: each id is a QTimer; a tick calls the handler
-// with the id, also while a box or dialog runs its nested loop, that handler's
-// own boxes included.
+// Window timers through Qt: each id is a kernel timer (timerfd) that Qt's
+// event loop watches through a QSocketNotifier. A tick calls the handler with
+// the id, also while a box or dialog runs its nested loop, that handler's own
+// boxes included.
 //
-// A timer started on the second is a timer of the wall clock (timerfd) that
-// the event loop watches: its ticks stay on whole seconds whatever the clock
-// does (slewed, set, or the machine suspended), at one wake-up per period.
-// Where Qt's loop runs on GLib's main context (as it does by default), the
-// timerfd is a source of that context and its tick calls the handler straight
-// from the loop's dispatch, without an event through the application; other
-// loops watch it through a QSocketNotifier.
+// A timer started on the second is set to absolute times of the wall clock,
+// so its ticks stay on whole seconds while the clock is slewed or the machine
+// sleeps, at one wake-up per period. The kernel says when the clock is set
+// (TFD_TIMER_CANCEL_ON_SET): the expiry set before would then lie as far
+// ahead as the clock went back, so the timer is set again from the next whole
+// second of the new clock. Other timers count their period on a clock that is
+// never set.
 
-#include <QObject>
 #include <QSocketNotifier>
-#include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "platform/timer.h"
 
@@ -30,36 +29,29 @@ class QtTimers final : public Timers {
     QtTimers(const QtTimers&) = delete;
     QtTimers& operator=(const QtTimers&) = delete;
 
-    /// Periods up to the timer's range (about 24 days) are used as given; a
-    /// zero period ticks as often as the event loop allows.
+    /// False when the system gives no more timers (every descriptor in use).
     bool Start(int id, std::uint32_t periodMs) override;
     bool StartOnSecond(int id, std::uint32_t periodMs) override;
     void Stop(int id) override;
-    /// True while timer `id` runs; its period in milliseconds.
+    /// True while timer `id` runs; its period in milliseconds (-1: never started).
     bool IsRunning(int id) const;
     int Period(int id) const;
     /// True while timer `id` runs on whole seconds.
     bool IsOnSecond(int id) const;
 
   private:
-    struct FdSource;  ///< a GLib source that watches a timerfd
-    struct WallTimer {
+    struct Timer {
         int fd = -1;
         std::unique_ptr<QSocketNotifier> notifier;
-        FdSource* source = nullptr;  ///< instead of the notifier, on GLib's loop
         std::uint32_t periodMs = 0;
+        bool onSecond = false;
         bool armed = false;
     };
-    void WatchWallTimer(int id, WallTimer& timer);
-    void WallTimerReady(int id);
-    void StopWallTimer(int id);
-    void PostTick(int id);
+    bool Arm(int id, std::uint32_t periodMs, bool onSecond);
+    void Ready(int id);
 
     std::function<void(int)> m_onTick;
-    QObject m_context;        ///< posted ticks go with the timers
-    std::set<int> m_waiting;  ///< ids whose tick is posted and not yet handled
-    std::map<int, std::unique_ptr<QTimer>> m_timers;
-    std::map<int, WallTimer> m_wallTimers;
+    std::map<int, Timer> m_timers;
 };
 
 }  // namespace platform

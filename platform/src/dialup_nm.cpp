@@ -1,9 +1,17 @@
 // Dial-up entries and status dialogs over NetworkManager. Opening the entries
 // takes one snapshot of NetworkManager's profiles and active connections
-// through a short-lived libnm client; the windows are read from that snapshot
-// until the entries are closed. The disconnect command goes to NetworkManager
-// as a D-Bus call that expects no reply, flushed before PostCommand returns, so
-// it leaves even when the program ends right after.
+// through a short-lived libnm client on a system-bus connection of its own;
+// the windows are read from that snapshot until the entries are closed. The
+// disconnect command goes to NetworkManager as a D-Bus call that expects no
+// reply, flushed before PostCommand returns, so it leaves even when the
+// program ends right after.
+//
+// Nothing here waits on the bus without a limit: a bus that takes the
+// connection and never answers, or a NetworkManager that owns its name and
+// never replies, would otherwise hold the program for good (the handshake has
+// no timeout of its own) or for D-Bus's 25 seconds per call. Every wait runs
+// the asynchronous call on a private main context and cancels it at the
+// deadline (kBusWaitMs).
 
 #include <NetworkManager.h>
 
@@ -70,6 +78,84 @@ void MarkGone(gpointer flag, GObject*) {
 gboolean MarkLate(gpointer flag) {
     *static_cast<bool*>(flag) = true;
     return G_SOURCE_REMOVE;
+}
+
+gboolean CancelAtDeadline(gpointer cancellable) {
+    g_cancellable_cancel(G_CANCELLABLE(cancellable));
+    return G_SOURCE_REMOVE;
+}
+
+/// A wait on the bus with a deadline: a main context of its own, made the
+/// thread's default so that the calls started meanwhile report to it, and a
+/// cancellable that is cancelled kBusWaitMs after the wait began. A cancelled
+/// call reports at once, so Until always ends soon after the deadline.
+class BusWait {
+  public:
+    BusWait()
+        : m_context(g_main_context_new()),
+          m_cancel(g_cancellable_new()),
+          m_deadline(g_timeout_source_new(kBusWaitMs)) {
+        g_main_context_push_thread_default(m_context);
+        g_source_set_callback(m_deadline, CancelAtDeadline, m_cancel, nullptr);
+        g_source_attach(m_deadline, m_context);
+    }
+    ~BusWait() {
+        g_source_destroy(m_deadline);
+        g_source_unref(m_deadline);
+        g_object_unref(m_cancel);
+        g_main_context_pop_thread_default(m_context);
+        g_main_context_unref(m_context);
+    }
+    BusWait(const BusWait&) = delete;
+    BusWait& operator=(const BusWait&) = delete;
+
+    GMainContext* Context() const { return m_context; }
+    GCancellable* Cancellable() const { return m_cancel; }
+    /// True once the deadline has passed.
+    bool TimedOut() const { return g_cancellable_is_cancelled(m_cancel); }
+    /// Runs the context until `done` is set by a call's callback.
+    void Until(const bool& done) const {
+        while (!done) g_main_context_iteration(m_context, TRUE);
+    }
+
+  private:
+    GMainContext* m_context;
+    GCancellable* m_cancel;
+    GSource* m_deadline;
+};
+
+/// The outcome of one asynchronous call, filled by its callback.
+struct Finished {
+    bool done = false;
+    GAsyncResult* result = nullptr;
+};
+
+void KeepResult(GObject*, GAsyncResult* result, gpointer data) {
+    auto* finished = static_cast<Finished*>(data);
+    finished->result = G_ASYNC_RESULT(g_object_ref(result));
+    finished->done = true;
+}
+
+/// A connection of our own to the system bus that DBUS_SYSTEM_BUS_ADDRESS
+/// names (the standard one when unset), handshake and greeting included;
+/// null when there is none or it did not answer in time.
+GDBusConnection* ConnectSystemBus(const BusWait& wait) {
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, wait.Cancellable(), &error);
+    g_clear_error(&error);
+    if (!address) return nullptr;
+    Finished finished;
+    g_dbus_connection_new_for_address(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, wait.Cancellable(), KeepResult, &finished);
+    g_free(address);
+    wait.Until(finished.done);
+    GDBusConnection* bus = g_dbus_connection_new_for_address_finish(finished.result, &error);
+    g_object_unref(finished.result);
+    g_clear_error(&error);
+    return bus;
 }
 
 /// Destroys a client and runs its main context until libnm has let go of it,
@@ -147,24 +233,35 @@ NetworkManagerDialUp::~NetworkManagerDialUp() {
     CloseEntries();
 }
 
-bool NetworkManagerDialUp::OpenEntries() {
+OpenResult NetworkManagerDialUp::OpenEntries() {
     CloseEntries();
-    // The client lives on a context of its own, so nothing of it runs inside
+    // The client lives on the wait's context, so nothing of it runs inside
     // the program's event loop, and it is gone before this returns.
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
+    const BusWait wait;
+    GDBusConnection* bus = ConnectSystemBus(wait);
+    if (!bus) return wait.TimedOut() ? OpenResult::NoAnswer : OpenResult::NoStore;
+    auto* client = NM_CLIENT(
+        g_object_new(NM_TYPE_CLIENT, NM_CLIENT_DBUS_CONNECTION, bus, NM_CLIENT_INSTANCE_FLAGS,
+                     NM_CLIENT_INSTANCE_FLAGS_NO_AUTO_FETCH_PERMISSIONS, nullptr));
+    Finished finished;
+    g_async_initable_init_async(G_ASYNC_INITABLE(client), G_PRIORITY_DEFAULT, wait.Cancellable(),
+                                KeepResult, &finished);
+    wait.Until(finished.done);
     GError* error = nullptr;
-    NMClient* client = nm_client_new(nullptr, &error);
-    if (client && nm_client_get_nm_running(client)) {
-        m_state->Snapshot(client);
-        m_state->bus = G_DBUS_CONNECTION(g_object_ref(nm_client_get_dbus_connection(client)));
-        m_state->open = true;
-    }
-    if (client) FreeClient(client, context);
+    const bool ready =
+        g_async_initable_init_finish(G_ASYNC_INITABLE(client), finished.result, &error);
+    g_object_unref(finished.result);
     g_clear_error(&error);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    return m_state->open;
+    OpenResult opened = wait.TimedOut() ? OpenResult::NoAnswer : OpenResult::NoStore;
+    if (ready && nm_client_get_nm_running(client)) {
+        m_state->Snapshot(client);
+        m_state->bus = G_DBUS_CONNECTION(g_object_ref(bus));
+        m_state->open = true;
+        opened = OpenResult::Opened;
+    }
+    FreeClient(client, wait.Context());
+    g_object_unref(bus);
+    return opened;
 }
 
 EntryRead NetworkManagerDialUp::EntryName(int index, std::string& name) {
@@ -208,12 +305,18 @@ bool NetworkManagerDialUp::PostCommand(WindowHandle window, int commandId) {
     const auto* dialog = m_state->Find(window);
     if (!dialog || !m_state->bus) return false;
     if (commandId != kDisconnectControl) return true;  // the dialog ignores other commands
-    // Without a callback the call goes out marked as wanting no reply.
+    // Without a callback the call goes out marked as wanting no reply; the
+    // flush waits until it has left, at most until the deadline.
     g_dbus_connection_call(m_state->bus, NM_DBUS_SERVICE, NM_DBUS_PATH, NM_DBUS_INTERFACE,
                            "DeactivateConnection", g_variant_new("(o)", dialog->path.c_str()),
                            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    const BusWait wait;
+    Finished finished;
+    g_dbus_connection_flush(m_state->bus, wait.Cancellable(), KeepResult, &finished);
+    wait.Until(finished.done);
     GError* error = nullptr;
-    const bool sent = g_dbus_connection_flush_sync(m_state->bus, nullptr, &error);
+    const bool sent = g_dbus_connection_flush_finish(m_state->bus, finished.result, &error);
+    g_object_unref(finished.result);
     g_clear_error(&error);
     return sent;
 }

@@ -29,15 +29,6 @@ std::string InFolder(std::string_view directory, std::string_view name) {
     return path;
 }
 
-std::string SearchPath() {
-    if (const char* path = std::getenv("PATH")) return path;
-    std::string fallback(confstr(_CS_PATH, nullptr, 0), '\0');
-    if (fallback.empty()) return "/bin:/usr/bin";
-    confstr(_CS_PATH, fallback.data(), fallback.size());
-    fallback.pop_back();  // the terminating zero
-    return fallback;
-}
-
 /// "*" and "?" are the only wildcards of a listing: brackets and backslashes
 /// match themselves.
 std::string ListingPattern(std::string_view part) {
@@ -59,6 +50,15 @@ bool ListingMatches(const std::string& folder, std::string_view part) {
 }
 
 }  // namespace
+
+std::string SearchPath() {
+    if (const char* path = std::getenv("PATH")) return path;
+    std::string fallback(confstr(_CS_PATH, nullptr, 0), '\0');
+    if (fallback.empty()) return "/bin:/usr/bin";
+    confstr(_CS_PATH, fallback.data(), fallback.size());
+    fallback.pop_back();  // the terminating zero
+    return fallback;
+}
 
 std::string FirstOnSearchPath(std::string_view name, std::string_view searchPath,
                               std::string_view directory,

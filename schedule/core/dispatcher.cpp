@@ -1,15 +1,9 @@
 #include "schedule/core/dispatcher.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "schedule/core/recurrence.h"
 
 namespace schedule {
 namespace {
-
-constexpr std::uint32_t kShortestPeriodMs = 10;
-constexpr std::uint32_t kLongestPeriodMs = std::numeric_limits<std::int32_t>::max();
 
 /// Holds off ticks for as long as it lives.
 class Guard {
@@ -26,9 +20,7 @@ class Guard {
 }  // namespace
 
 std::uint32_t CheckPeriodMs(std::uint32_t time) {
-    const std::uint64_t period = static_cast<std::uint64_t>(time) * 10;
-    return static_cast<std::uint32_t>(
-        std::clamp<std::uint64_t>(period, kShortestPeriodMs, kLongestPeriodMs));
+    return platform::PeriodWithinLimits(std::int64_t{time} * 10);
 }
 
 Dispatcher::Dispatcher(RunList& runList, Launcher& launcher, const platform::Clock& clock,
@@ -56,7 +48,7 @@ void Dispatcher::FireDueEntries(platform::WindowHandle mainWindow) {
         }
         m_runList.RemoveEntryAt(0);
         if (LaunchSucceeded(outcome.result)) {
-            RebookAfterRun(m_runList);
+            RebookAfterRun(m_runList, m_dayRule());
             m_runList.LoadHeadEntry();
             continue;
         }

@@ -17,6 +17,7 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "schedule/core/launcher.h"
+#include "schedule/core/recurrence.h"
 #include "schedule/core/run_list.h"
 
 namespace schedule {
@@ -45,6 +46,10 @@ class Dispatcher {
     bool StartCheckTimer(platform::WindowHandle mainWindow = nullptr);
     void StopCheckTimer();
 
+    /// How the calendar frequencies are booked after a run, asked at each
+    /// booking; whole days until this is set.
+    void SetDayRule(std::function<DayRule()> dayRule) { m_dayRule = std::move(dayRule); }
+
   private:
     RunList& m_runList;
     Launcher& m_launcher;
@@ -53,6 +58,7 @@ class Dispatcher {
     platform::MessageBoxes& m_boxes;
     std::function<std::uint32_t()> m_readTime;
     std::function<void()> m_quit;
+    std::function<DayRule()> m_dayRule = [] { return DayRule::WholeDays; };
     bool m_launching = false;
 };
 

@@ -65,6 +65,17 @@ int DaysInMonth(int year, int month) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
+/// The first date not before year-month-day (as a count of days) whose day
+/// of the month is `wanted`, skipping months that have no such day.
+std::int64_t FirstDateWithDay(int year, int month, int day, int wanted) {
+    if (day > wanted || DaysInMonth(year, month) < wanted) {
+        do {
+            if (++month > 12) month = 1, ++year;
+        } while (DaysInMonth(year, month) < wanted);
+    }
+    return Calendar::DayNumber(year, month, wanted);
+}
+
 // The walks step whole days of 86400 seconds, and stop once the time passes
 // the largest time: the caller then ends the entry, and no walk runs on
 // without end.
@@ -107,13 +118,7 @@ std::int64_t WalkToDay(const Calendar& calendar, std::int64_t t, int day) {
         // The first date after this step's date that has that day.
         const auto here = calendar.Local(t + step * kDay);
         if (here.day == day) return t + step * kDay;
-        int year = here.year, month = here.month;
-        if (here.day > day || DaysInMonth(year, month) < day) {
-            do {
-                if (++month > 12) month = 1, ++year;
-            } while (DaysInMonth(year, month) < day);
-        }
-        const std::int64_t wanted = Calendar::DayNumber(year, month, day);
+        const std::int64_t wanted = FirstDateWithDay(here.year, here.month, here.day, day);
         const std::int64_t ahead = wanted - Calendar::DayNumber(here.year, here.month, here.day);
         // The first step whose date is not before it: the date itself, or a
         // later one where a change of offset skipped that date.
@@ -148,14 +153,129 @@ std::int64_t WalkToMonthEnd(const Calendar& calendar, std::int64_t t) {
     return t + (out - 1) * kDay;
 }
 
-}  // namespace
+// With the time of day kept, an entry runs on dates given by its letter, each
+// at the local time of day of the entry's time; platform::FromLocal turns a
+// date and that time into the moment (a skipped time moved past the change,
+// a repeated one at its first showing). Dates are counts of days, as
+// Calendar::DayNumber gives them, so no step depends on the zone.
 
-std::int64_t SkipWeekend(std::int64_t t) {
-    return SkipWeekend(Calendar(), t);
+/// The calendar date of a count of days from 1970-01-01 (the inverse of
+/// Calendar::DayNumber).
+struct Date {
+    int year, month, day;
+};
+Date DateOf(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t dayOfEra = days - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shifted = (5 * dayOfYear + 2) / 153;  // March is 0
+    const int month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+    return {static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month,
+            static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1)};
 }
 
-std::int64_t WalkToMonthEnd(std::int64_t t) {
-    return WalkToMonthEnd(Calendar(), t);
+/// 0 Sunday to 6 Saturday: 1970-01-01 was a Thursday.
+int WeekdayOf(std::int64_t days) {
+    return static_cast<int>((days % 7 + 11) % 7);
+}
+
+bool IsWeekend(int weekday) {
+    return weekday == 0 || weekday == 6;
+}
+
+/// What the calendar frequencies keep of an entry's time.
+struct Anchor {
+    std::int64_t date;  ///< the local date, as a count of days
+    int hour, minute, second;
+    int weekday;  ///< Weekly
+    int day;      ///< Monthly
+};
+Anchor AnchorOf(const Calendar& calendar, std::int64_t t) {
+    const auto local = calendar.Local(t);
+    return {Calendar::DayNumber(local.year, local.month, local.day),
+            local.hour,
+            local.minute,
+            local.second,
+            local.weekday,
+            local.day};
+}
+
+/// The first date after `after` on which an entry anchored so runs.
+std::int64_t NextRunDate(char letter, const Anchor& anchor, std::int64_t after) {
+    const std::int64_t next = after + 1;
+    switch (letter) {
+        case 'W':
+            return next + (anchor.weekday - WeekdayOf(next) + 7) % 7;
+        case 'K': {
+            std::int64_t date = next;
+            while (IsWeekend(WeekdayOf(date))) ++date;
+            return date;
+        }
+        case 'T': {
+            const Date from = DateOf(next);
+            return FirstDateWithDay(from.year, from.month, from.day, anchor.day);
+        }
+        case 'E': {
+            // The last day of the month in which the next day falls.
+            const Date from = DateOf(next);
+            return Calendar::DayNumber(from.year, from.month, DaysInMonth(from.year, from.month));
+        }
+        default:  // 'D'
+            return next;
+    }
+}
+
+/// The moment of `date` at the anchor's time of day; -1 past the largest time.
+std::int64_t MomentOn(std::int64_t date, const Anchor& anchor) {
+    const Date d = DateOf(date);
+    return platform::FromLocal(d.year, d.month, d.day, anchor.hour, anchor.minute, anchor.second);
+}
+
+bool IsCalendarLetter(char letter) {
+    return letter == 'D' || letter == 'K' || letter == 'W' || letter == 'T' || letter == 'E';
+}
+
+std::optional<std::int32_t> NextOnCalendar(const Calendar& calendar, char letter, std::int64_t t) {
+    const Anchor anchor = AnchorOf(calendar, t);
+    return Checked(MomentOn(NextRunDate(letter, anchor, anchor.date), anchor));
+}
+
+/// The first run after `loadTime` of an entry anchored at `t` (before it).
+std::optional<std::int32_t> FirstOnCalendarAfter(const Calendar& calendar, char letter,
+                                                 std::int64_t t, std::int64_t loadTime) {
+    const Anchor anchor = AnchorOf(calendar, t);
+    // A date two days before the load time's holds no run after it: a moment
+    // lies on its own date, or a day later where a change skips a whole day.
+    const auto load = calendar.Local(loadTime);
+    std::int64_t date =
+        std::max(anchor.date, Calendar::DayNumber(load.year, load.month, load.day) - 2);
+    for (;;) {
+        date = NextRunDate(letter, anchor, date);
+        const std::int64_t moment = MomentOn(date, anchor);
+        if (moment < 0 || moment > loadTime) return Checked(moment);
+    }
+}
+
+}  // namespace
+
+std::int64_t SkipWeekend(std::int64_t t, DayRule rule) {
+    const Calendar calendar;
+    if (rule == DayRule::WholeDays) return SkipWeekend(calendar, t);
+    const Anchor anchor = AnchorOf(calendar, t);
+    if (!IsWeekend(anchor.weekday)) return t;
+    return MomentOn(NextRunDate('K', anchor, anchor.date), anchor);
+}
+
+std::int64_t WalkToMonthEnd(std::int64_t t, DayRule rule) {
+    const Calendar calendar;
+    if (rule == DayRule::WholeDays) return WalkToMonthEnd(calendar, t);
+    const Anchor anchor = AnchorOf(calendar, t);
+    const Date date = DateOf(anchor.date);
+    if (date.day == DaysInMonth(date.year, date.month)) return t;
+    return MomentOn(NextRunDate('E', anchor, anchor.date), anchor);
 }
 
 int FrequencyPosition(char letter) {
@@ -164,8 +284,10 @@ int FrequencyPosition(char letter) {
     return -1;
 }
 
-std::optional<std::int32_t> NextRunAfter(const TimedEntry& entry) {
+std::optional<std::int32_t> NextRunAfter(const TimedEntry& entry, DayRule rule) {
     const std::int64_t t = entry.tNextRun;
+    if (rule == DayRule::KeepTimeOfDay && IsCalendarLetter(entry.chFrequency))
+        return NextOnCalendar(Calendar(), entry.chFrequency, t);
     switch (entry.chFrequency) {
         case 'M':
         case 'F':
@@ -186,10 +308,24 @@ std::optional<std::int32_t> NextRunAfter(const TimedEntry& entry) {
     }
 }
 
-void RebookAfterRun(RunList& runList) {
+std::vector<std::int32_t> NextRunTimes(const TimedEntry& entry, std::size_t count, DayRule rule) {
+    std::vector<std::int32_t> times;
+    if (count == 0) return times;
+    times.push_back(entry.tNextRun);
+    TimedEntry next = entry;
+    while (times.size() < count) {
+        const auto after = NextRunAfter(next, rule);
+        if (!after || *after > entry.tEnd) break;
+        next.tNextRun = *after;
+        times.push_back(*after);
+    }
+    return times;
+}
+
+void RebookAfterRun(RunList& runList, DayRule rule) {
     TimedEntry entry = runList.CurrentEntry();
     if (!IsRecurring(entry.chFrequency)) return;
-    const auto next = NextRunAfter(entry);
+    const auto next = NextRunAfter(entry, rule);
     if (!next || *next > entry.tEnd) return;
     entry.tNextRun = *next;
     runList.AddEntry(entry);
@@ -197,10 +333,12 @@ void RebookAfterRun(RunList& runList) {
 
 std::optional<std::int32_t> BookLoadedEntry(std::int32_t nextRun, std::int32_t end, char frequency,
                                             std::int64_t loadTime, const platform::Clock& clock,
-                                            const platform::LocalConverter& zone) {
+                                            const platform::LocalConverter& zone, DayRule rule) {
     if (frequency == 'O' && ScheduleTime(clock.Now()) > nextRun) return std::nullopt;
     if (loadTime > end) return std::nullopt;
     std::int64_t t = nextRun;
+    if (t < loadTime && rule == DayRule::KeepTimeOfDay && IsCalendarLetter(frequency))
+        return FirstOnCalendarAfter(Calendar(zone), frequency, t, loadTime);
     if (t < loadTime && IsRecurring(frequency)) {
         const std::int64_t period = FixedPeriod(frequency) ? FixedPeriod(frequency) : kDay;
         const std::int64_t q = (loadTime - t) / period;

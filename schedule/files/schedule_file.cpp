@@ -74,6 +74,7 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
     // about as long as the file's.
     LineBlock booked;
     const platform::LocalConverter zone;
+    const DayRule dayRule = m_dayRule();
     booked.text.reserve(rest.size() + rest.size() / 8);
     const bool cutOff = ForEachEndedLine(rest, [&](std::string_view line) {
         EntryLineView entry;
@@ -83,8 +84,8 @@ bool ScheduleFile::LoadScheduleFile(const std::string& name) {
             entry = ReadShortEntryLine(line);
             entry.szDirectory = DefaultDirectoryOf(entry.szCommand);
         }
-        const auto time =
-            BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime, m_clock, zone);
+        const auto time = BookLoadedEntry(entry.tNextRun, entry.tEnd, entry.chFrequency, loadTime,
+                                          m_clock, zone, dayRule);
         if (!time) return;
         entry.tNextRun = *time;
         AppendEntryLine(booked.text, entry);

@@ -5,6 +5,7 @@
 // holds the lock of the file named, so that no other schedule runs the same
 // file's entries a second time.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"
 #include "platform/window.h"
+#include "schedule/core/recurrence.h"
 #include "schedule/core/run_list.h"
 
 namespace schedule {
@@ -66,6 +68,10 @@ class ScheduleFile {
     /// Sets the title "Schedule - [<szFileName>]".
     void UpdateWindowTitle();
 
+    /// How loading brings the calendar frequencies forward, asked at each
+    /// load; whole days until this is set.
+    void SetDayRule(std::function<DayRule()> dayRule) { m_dayRule = std::move(dayRule); }
+
     std::string szFileName;
     bool bChanged = false;
     std::string szVersion;
@@ -80,6 +86,7 @@ class ScheduleFile {
     WindowTitle& m_title;
     platform::FileLocks& m_locks;
     std::shared_ptr<platform::FileLock> m_lock;  ///< the lock of szFileName, when held
+    std::function<DayRule()> m_dayRule = [] { return DayRule::WholeDays; };
 };
 
 }  // namespace schedule

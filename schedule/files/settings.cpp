@@ -12,6 +12,7 @@ constexpr const char* kSection = "SCHEDULE";
 constexpr const char* kTime = "Time";
 constexpr const char* kHideIcon = "HideIcon";
 constexpr const char* kAssocWarning = "AssociationWarning";
+constexpr const char* kKeepTimeOfDay = "KeepTimeOfDay";
 
 }  // namespace
 
@@ -29,6 +30,7 @@ void ProgramSettings::ReadOptions() {
     // Room for one character: only the first one counts.
     bAssocWarning = platform::GetProfileText(m_file, kSection, kAssocWarning, "1", 2) == "1";
     bHideIcon = platform::GetProfileText(m_file, kSection, kHideIcon, "0", 2) == "1";
+    bKeepTimeOfDay = platform::GetProfileText(m_file, kSection, kKeepTimeOfDay, "0", 2) == "1";
 }
 
 std::uint32_t ProgramSettings::ReadTime() const {
@@ -47,6 +49,11 @@ void ProgramSettings::FlipHideIcon() {
 void ProgramSettings::FlipAssocWarning() {
     bAssocWarning = !bAssocWarning;
     platform::WriteProfileText(m_file, kSection, kAssocWarning, bAssocWarning ? "1" : "0");
+}
+
+void ProgramSettings::SetKeepTimeOfDay(bool on) {
+    bKeepTimeOfDay = on;
+    platform::WriteProfileText(m_file, kSection, kKeepTimeOfDay, on ? "1" : "0");
 }
 
 std::uint32_t ParseUnsignedOrZero(std::string_view text) {

@@ -17,6 +17,7 @@ inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 inline constexpr int kDescription = 89;
 inline constexpr int kIconArea = 90;
+inline constexpr int kNextRuns = 98;
 inline constexpr int kHelp = 91;
 inline constexpr int kRunModeLabel = 94;
 inline constexpr int kRunMode = 93;
@@ -65,7 +66,7 @@ using K = ControlKind;
 
 inline constexpr unsigned kField = kBorder | kTabStop;
 
-inline constexpr std::array<ControlTemplate, 45> kControls{{
+inline constexpr std::array<ControlTemplate, 46> kControls{{
     {kStartLabel, K::Static, "&Starting", 4, 1, 51, 8},
     {kStartMonth, K::ComboList, "", 4, 11, 49, 94, kTabStop},
     {kStartDay, K::Edit, "", 59, 11, 12, 12, kField},
@@ -112,6 +113,9 @@ inline constexpr std::array<ControlTemplate, 45> kControls{{
     {kEndColon, K::Static, ":", 158, 39, 2, 12, kGroup},
     // "Text" names no icon: the area shows nothing until the preview paints it.
     {kIconArea, K::Icon, "Text", 21, 116, 21, 20},
+    // The next runs of what the form holds, in words that name themselves
+    // ("Next runs: ..."): read only, below the other controls, two lines.
+    {kNextRuns, K::Static, "", 74, 131, 202, 17},
 }};
 
 /// What assistive technology reads for the controls that a label names only
@@ -148,9 +152,10 @@ inline constexpr std::array<ControlName, 28> kNames{{
 }};
 
 /// "PX_ENTRY": a captioned pop-up without a system menu, at (34, 16) from the
-/// owner's client area, in the system font.
+/// owner's client area, in the system font; 134 units high for its own
+/// controls, and the line of next runs below them.
 inline constexpr DialogTemplate kTemplate{
-    "PX_ENTRY", "Add/Edit Time", 34, 16, 280, 134, "System", 0, kControls, kNames,
+    "PX_ENTRY", "Add/Edit Time", 34, 16, 280, 150, "System", 0, kControls, kNames,
 };
 
 // Positions in the frequency list, which shows kFrequencyCodes (recurrence.h)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -67,10 +68,13 @@ class EntryDialogWindow final : public TemplateDialog, public EntryView {
                              context.settings.bAssocWarning},
                   .clock = context.clock,
                   .monthNames = context.locale.MonthNames(),
+                  .dateText = context.locale,
+                  .dayRule = context.settings.Rule(),
               },
               *this) {
         for (const int id : {px::kDescription, px::kCommandLine, px::kWorkingDirectory})
             ControlAs<QLineEdit>(id)->setValidator(new ByteLimit(this));
+        ControlAs<QLabel>(px::kNextRuns)->setTextFormat(Qt::PlainText);
         SetNumberWidths(*this);
         connect(this, &TemplateDialog::command, this, [this](int id) { m_form.OnCommand(id); });
         connect(this, &TemplateDialog::arrow, this,
@@ -83,6 +87,11 @@ class EntryDialogWindow final : public TemplateDialog, public EntryView {
         return ControlAs<QLineEdit>(id)->text().toStdString();
     }
     void SetText(int id, const std::string& text) override {
+        if (auto* label = ControlAs<QLabel>(id)) {
+            // A run's date and time stay on one line when the text wraps.
+            label->setText(ToQString(text).replace(" at ", QString::fromUtf8("\u00a0at\u00a0")));
+            return;
+        }
         auto* edit = ControlAs<QLineEdit>(id);
         edit->setText(ToQString(text));
         edit->setCursorPosition(0);  // a long path shows from its start

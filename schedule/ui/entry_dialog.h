@@ -23,9 +23,9 @@ namespace schedule::ui {
 struct EntryDialogContext {
     RunList& runList;
     ScheduleFile& file;         ///< bChanged
-    ProgramSettings& settings;  ///< bAssocWarning
+    ProgramSettings& settings;  ///< bAssocWarning, the day rule
     Launcher& launcher;         ///< ProgramFromRunLine
-    LocaleText& locale;         ///< month names
+    LocaleText& locale;         ///< month names, dates and times
     platform::MessageBoxes& boxes;
     platform::Shell& shell;  ///< which program opens a file, for the checks and the icon
     const platform::ProgramIcons& programIcons;            ///< that program's icon

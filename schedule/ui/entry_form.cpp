@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "schedule/core/recurrence.h"
+#include "schedule/core/run_times_text.h"
 #include "schedule/resources/px_entry.h"
 #include "schedule/resources/strings.h"
 
@@ -90,6 +91,7 @@ void EntryForm::StartAdd(const std::string& droppedFile) {
         m_view.SetText(px::kCommandLine, droppedFile);
         m_view.Enable(px::kOk, true);
     }
+    ShowNextRuns();
 }
 
 bool EntryForm::StartEdit() {
@@ -117,6 +119,7 @@ bool EntryForm::StartEdit() {
     if (runMode.background) m_view.SetChecked(px::kBackground, true);
     ApplyBackgroundRule();
     ApplyOkRule();
+    ShowNextRuns();
     return true;
 }
 
@@ -163,6 +166,7 @@ void EntryForm::OnCommand(int id) {
         default:
             break;
     }
+    if (m_open) ShowNextRuns();
 }
 
 void EntryForm::OnArrow(int id, int step) {
@@ -199,6 +203,7 @@ void EntryForm::OnArrow(int id, int step) {
         default:
             break;
     }
+    ShowNextRuns();
 }
 
 void EntryForm::StepNumberField(int id, int step, int lowest, int highest) {
@@ -330,15 +335,33 @@ std::int64_t EntryForm::ReadTime(const TimeFieldIds& ids, int second, bool month
                                static_cast<int>(hour), static_cast<int>(field(ids.minute)), second);
 }
 
-StoreResult EntryForm::StoreDialogEntry() {
+EntryForm::FormTimes EntryForm::ReadFormTimes() const {
     const int frequency = m_view.Selection(px::kFrequency);
     std::int64_t start = ReadTime(kStartTime, 1, frequency == px::kMonthEnd);
     const std::int64_t end = ReadTime(kEndTime, 59, false);
     const char letter = frequency >= 0
                             ? kFrequencyCodes.at(static_cast<std::size_t>(frequency)).letter
                             : m_edited.chFrequency;
-    if (start >= 0 && letter == 'K') start = SkipWeekend(start);
-    if (start >= 0 && letter == 'E') start = WalkToMonthEnd(start);
+    if (start >= 0 && letter == 'K') start = SkipWeekend(start, m_services.dayRule);
+    if (start >= 0 && letter == 'E') start = WalkToMonthEnd(start, m_services.dayRule);
+    return {letter, start, end};
+}
+
+void EntryForm::ShowNextRuns() {
+    const auto [letter, start, end] = ReadFormTimes();
+    std::vector<std::int32_t> runs;
+    if (start >= 0 && start <= platform::kTimeMax && (end > start || letter == 'O')) {
+        TimedEntry entry;
+        entry.tNextRun = static_cast<std::int32_t>(start);
+        entry.tEnd = static_cast<std::int32_t>(std::min<std::int64_t>(end, platform::kTimeMax));
+        entry.chFrequency = letter;
+        runs = NextRunTimes(entry, kShownRuns, m_services.dayRule);
+    }
+    m_view.SetText(px::kNextRuns, NextRunsText(runs, m_services.dateText));
+}
+
+StoreResult EntryForm::StoreDialogEntry() {
+    const auto [letter, start, end] = ReadFormTimes();
     if (start < 0 || start > platform::kTimeMax) {
         Tell(
             "The starting date cannot be stored: it must lie between 1 January 1970 and 19 "

@@ -1,10 +1,11 @@
 #pragma once
 // What the "Add/Edit Time" dialog does, without widgets: the Add and Edit
 // starts, the arrow steps, the frequency and "Background" rules, OK
-// availability, Browse, the two OK sequences, Cancel, and building the entry
-// from the fields. The dialog (entry_dialog.cpp) gives the form its controls
-// through EntryView, addressed by the ids of schedule/resources/px_entry.h, and
-// passes it every command; tests give it controls kept in memory.
+// availability, Browse, the two OK sequences, Cancel, building the entry
+// from the fields, and the line of its next runs, which follows the fields. The dialog
+// (entry_dialog.cpp) gives the form its controls through EntryView, addressed by the ids of
+// schedule/resources/px_entry.h, and passes it every command; tests give it controls kept in
+// memory.
 //
 // From the Edit form's start until it ends, the edited entry is in neither list
 // of the run list: it comes back rebuilt from the fields (OK) or from its
@@ -19,7 +20,9 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "schedule/core/display_list.h"
 #include "schedule/core/entry.h"
+#include "schedule/core/recurrence.h"
 #include "schedule/core/run_list.h"
 #include "schedule/ui/entry_fields.h"
 #include "schedule/ui/program_checks.h"
@@ -63,7 +66,9 @@ struct EntryFormServices {
     bool& bChanged;
     ProgramCheckServices checks;
     const platform::Clock& clock;
-    std::vector<std::string> monthNames;  ///< twelve, January first
+    std::vector<std::string> monthNames;   ///< twelve, January first
+    const DateTimeText& dateText;          ///< the dates and times of the next runs
+    DayRule dayRule = DayRule::WholeDays;  ///< how the entry's runs are booked
 };
 
 enum class EntryFormKind { Add, Edit };
@@ -125,6 +130,11 @@ class EntryForm {
     /// Builds the entry from the fields and adds it. Anything but Stored comes
     /// after a message, with nothing added.
     StoreResult StoreDialogEntry();
+    /// Shows in kNextRuns the next runs of the entry the fields hold, as OK
+    /// would store it and the day rule book it: the start alone for Once, and
+    /// none when the start cannot be stored or does not lie before the end.
+    /// Done at the start and after every command and arrow.
+    void ShowNextRuns();
 
     /// The folder remembered for an empty working directory; empty when none.
     std::string szPendingDir;
@@ -143,6 +153,14 @@ class EntryForm {
     void Cancel();
     void End(int result);
     std::int64_t ReadTime(const TimeFieldIds& ids, int second, bool monthEnd) const;
+    /// The frequency letter, start and end the fields give, the start placed
+    /// on a weekday (Weekdays) or on the month's last day (Month End).
+    struct FormTimes {
+        char letter;
+        std::int64_t start;
+        std::int64_t end;
+    };
+    FormTimes ReadFormTimes() const;
     void Tell(const std::string& text, const std::string& caption);
 
     EntryFormServices m_services;

@@ -68,9 +68,20 @@ int DisplayLineModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant DisplayLineModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.column() != 0 || role != Qt::DisplayRole) return {};
-    const auto text = m_lines.At(index.row());
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (!index.isValid() || index.column() != 0) return {};
+    if (role == Qt::DisplayRole) {
+        const auto text = m_lines.At(index.row());
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    if (!m_toolTip) return {};
+    const QString plain = QString::fromStdString(m_toolTip(index.row()));
+    if (role == Qt::AccessibleDescriptionRole) return plain;
+    // A tool tip that looks like markup is shown as markup: the text is
+    // written as markup itself, so that it shows as it is, line by line.
+    if (role == Qt::ToolTipRole)
+        return "<p style='white-space:pre'>" +
+               plain.toHtmlEscaped().replace('\n', QStringLiteral("<br>")) + "</p>";
+    return {};
 }
 
 void DisplayLineModel::InsertLine(int index, const std::string& text) {

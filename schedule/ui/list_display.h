@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <functional>
 #include <string>
 
 #include "schedule/core/display_list.h"
@@ -18,15 +19,24 @@ class DisplayLineModel final : public QAbstractListModel {
   public:
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = {}) const override;
+    /// The display line; as tool tip (and description for assistive
+    /// technology), the text `SetToolTips` gives for the row, shown as it is
+    /// (a "<" in it is no markup), made only when asked for.
     QVariant data(const QModelIndex& index, int role) const override;
 
     void InsertLine(int index, const std::string& text);
     void DeleteLine(int index);
     void SetLines(PackedLines lines);
     std::string Line(int index) const;
+    /// Where a row's tool tip comes from: plain text, a line break between
+    /// lines. None by default.
+    void SetToolTips(std::function<std::string(int row)> toolTip) {
+        m_toolTip = std::move(toolTip);
+    }
 
   private:
     PackedLines m_lines;
+    std::function<std::string(int row)> m_toolTip;
 };
 
 class ListDisplay final : public DisplayList {

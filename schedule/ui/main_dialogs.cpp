@@ -1,6 +1,7 @@
 #include "schedule/ui/main_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,9 +50,12 @@ int RunSettingsDialog(QWidget* owner, ProgramSettings& settings, Dispatcher& dis
     auto* period = dialog.ControlAs<QLineEdit>(res::kIdSettingsPeriod);
     period->setText(QString::number(settings.ReadTime()));
     period->selectAll();
+    auto* keepTimeOfDay = dialog.ControlAs<QCheckBox>(res::kIdSettingsKeepTimeOfDay);
+    keepTimeOfDay->setChecked(settings.bKeepTimeOfDay);
     QObject::connect(&dialog, &TemplateDialog::command, &dialog, [&](int id) {
         if (id == res::kIdOk) {
             settings.WriteTime(ParseUnsignedOrZero(period->text().toStdString()));
+            settings.SetKeepTimeOfDay(keepTimeOfDay->isChecked());
             dispatcher.StartCheckTimer(owner);
             dialog.done(kDialogOk);
         } else if (id == res::kIdCancel) {

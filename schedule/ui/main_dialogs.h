@@ -1,6 +1,6 @@
 #pragma once
-// The Settings dialog ("SETTINGS": the check period) and the About box
-// ("ABOUT") of the main window, built from their templates.
+// The Settings dialog ("SETTINGS": the check period and the day rule) and the
+// About box ("ABOUT") of the main window, built from their templates.
 
 #include <QString>
 
@@ -15,10 +15,11 @@ namespace schedule::ui {
 inline constexpr int kDialogOk = 1;
 inline constexpr int kDialogCancel = 2;
 
-/// Shows the period read from "Time" (default 100). OK stores the field as an
-/// unsigned number (0 for anything else) and restarts the check timer with
-/// it; Cancel, Esc and Enter (Cancel is the default button) change nothing.
-/// Gives kDialogOk or kDialogCancel.
+/// Shows the period read from "Time" (default 100) and the "KeepTimeOfDay"
+/// option. OK stores the field as an unsigned number (0 for anything else)
+/// and the option, and restarts the check timer; Cancel, Esc and Enter
+/// (Cancel is the default button) change nothing. Gives kDialogOk or
+/// kDialogCancel.
 int RunSettingsDialog(QWidget* owner, ProgramSettings& settings, Dispatcher& dispatcher);
 
 /// Shows the program name and "Version <version>"; the icon area shows

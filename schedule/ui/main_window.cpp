@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "schedule/core/run_times_text.h"
 #include "schedule/resources/menu.h"
 #include "schedule/resources/strings.h"
 #include "schedule/ui/accessible_names.h"
@@ -142,6 +143,9 @@ MainWindow::MainWindow(MainWindowParts parts)
 
     m_file.ReadVersion();
     m_settings.ReadOptions();
+    m_dispatcher.SetDayRule([this] { return m_settings.Rule(); });
+    m_file.SetDayRule([this] { return m_settings.Rule(); });
+    m_display.Model()->SetToolTips([this](int row) { return LineToolTip(row); });
     SetCheck(res::kCmdAssocWarning, m_settings.bAssocWarning);
     SetCheck(res::kCmdHideIcon, m_settings.bHideIcon);
     if (m_settings.bHideIcon) m_timers.Start(kHideTimerId, kHidePeriodMs);
@@ -221,6 +225,12 @@ void MainWindow::SetCheck(int command, bool on) {
 void MainWindow::SetTitle(const std::string& title) {
     setWindowTitle(QString::fromStdString(title));
     UpdateTrayToolTip();
+}
+
+std::string MainWindow::LineToolTip(int row) const {
+    if (row < 0 || row >= m_runList.hSort.Count()) return {};
+    return EntryToolTip(ParseEntryLine(m_runList.hSort.At(row), LineForm::Full), m_settings.Rule(),
+                        m_locale);
 }
 
 QString MainWindow::TrayToolTip() const {

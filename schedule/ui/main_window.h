@@ -112,6 +112,9 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     /// The tray icon's tip: the title, then the next entry's display line
     /// (date, time and description) or that nothing is scheduled.
     QString TrayToolTip() const;
+    /// The tool tip of line `row` of the list: the entry's command line,
+    /// frequency, end and next runs as the current day rule books them.
+    std::string LineToolTip(int row) const;
     bool HelpUsed() const { return bHelpUsed; }
     bool Destroyed() const { return m_destroyed; }
 

@@ -22,7 +22,8 @@ using testing_support::TempFolder;
 namespace {
 
 const char* const kNoEntries =
-    "No Dial-Up Entries Found\nThis program closes a Microsoft Dial-Up Connection.";
+    "No Dial-Up Entries Found\nThis program closes a NetworkManager connection of the types "
+    "gsm,pppoe (ConnectionTypes in its settings).";
 
 struct FakeWindow {
     std::string title;
@@ -49,7 +50,7 @@ FakeWindow OfClass(std::string className, std::string title) {
 /// windows on the desktop; records what the closer asked.
 class FakeDialUp final : public platform::DialUpEntries, public platform::DialogWindows {
   public:
-    bool storeExists = true;
+    platform::OpenResult store = platform::OpenResult::Opened;
     std::vector<std::optional<std::string>> entries;
     std::vector<FakeWindow> windows;
 
@@ -58,9 +59,9 @@ class FakeDialUp final : public platform::DialUpEntries, public platform::Dialog
     std::vector<std::string> posted;    ///< titles of the windows posted to
     std::vector<std::size_t> rooms;     ///< room given for the button text
 
-    bool OpenEntries() override {
+    platform::OpenResult OpenEntries() override {
         ++opens;
-        return storeExists;
+        return store;
     }
     EntryRead EntryName(int index, std::string& name) override {
         if (index >= static_cast<int>(entries.size())) return EntryRead::NoMore;
@@ -108,7 +109,7 @@ struct CloserFixture {
     platform::SetClock clock{platform::FromLocal(1996, 7, 18, 22, 3, 51)};
     CEventLog log{clock, &boxes};
     TempFolder dir;
-    ConnectionCloser closer{dialUp, dialUp, boxes, log, "Connected to", "Dis&connect"};
+    ConnectionCloser closer{dialUp, dialUp, boxes, log, "Connected to", "Dis&connect", "gsm,pppoe"};
 
     CloserFixture() {
         log.m_strFileName = (dir / "linefall.log").string();
@@ -119,18 +120,21 @@ struct CloserFixture {
 
 }  // namespace
 
-TEST(HangUpConnection, WarnsWhenThereIsNoStoreOrNoEntry) {
-    for (bool storeExists : {false, true}) {
+TEST(HangUpConnection, WarnsWhenThereIsNoStoreNoAnswerOrNoEntry) {
+    using platform::OpenResult;
+    for (const auto store : {OpenResult::NoStore, OpenResult::NoAnswer, OpenResult::Opened}) {
+        const int row = static_cast<int>(store);
         CloserFixture f;
-        f.dialUp.storeExists = storeExists;
+        f.dialUp.store = store;
         f.closer.HangUpConnection();
-        ASSERT_EQ(f.boxes.shown.size(), 1u) << storeExists;
-        EXPECT_EQ(f.boxes.shown[0].text, kNoEntries);
+        ASSERT_EQ(f.boxes.shown.size(), 1u) << row;
+        EXPECT_EQ(f.boxes.shown[0].text, kNoEntries) << row;
         EXPECT_EQ(f.boxes.shown[0].caption, "Warning");
         EXPECT_EQ(f.boxes.shown[0].modality, platform::MbModality::Task);
         EXPECT_EQ(f.boxes.shown[0].owner, nullptr);
         EXPECT_TRUE(f.dialUp.searched.empty());
-        EXPECT_EQ(f.dialUp.closes, storeExists ? 1 : 0);  // only what was opened is closed
+        // Only what was opened is closed.
+        EXPECT_EQ(f.dialUp.closes, store == OpenResult::Opened ? 1 : 0) << row;
     }
 }
 
@@ -227,31 +231,46 @@ TEST(TryHangUp, PostsOnlyToAnEnabledButtonHoldingTheText) {
 
 TEST(TryHangUp, StringsFromTheSettingsAreUsed) {
     CloserFixture f;
-    ConnectionCloser german(f.dialUp, f.dialUp, f.boxes, f.log, "Verbunden mit", "&Trennen");
+    ConnectionCloser german(f.dialUp, f.dialUp, f.boxes, f.log, "Verbunden mit", "&Trennen", "gsm");
     f.dialUp.windows = {Dialog("Verbunden mit Büro", "&Trennen")};
     EXPECT_EQ(german.TryHangUp("Büro"), 1);
     EXPECT_EQ(f.closer.TryHangUp("Büro"), 0);
 }
 
 TEST(NothingToHangUpText, SaysWhyAndNamesTheTypes) {
-    FakeDialUp dialUp;
-    dialUp.storeExists = false;
-    const std::string notRunning = linefall::NothingToHangUpText(dialUp, "gsm,pppoe");
-    EXPECT_NE(notRunning.find("NetworkManager is not running"), std::string::npos) << notRunning;
-    EXPECT_NE(notRunning.find("gsm,pppoe"), std::string::npos) << notRunning;
-    EXPECT_EQ(dialUp.closes, 0);
-
-    dialUp.storeExists = true;
-    const std::string none = linefall::NothingToHangUpText(dialUp, "tun");
-    EXPECT_NE(none.find("knows no connection of the types tun,"), std::string::npos) << none;
-    EXPECT_EQ(none.back(), '\n');
-    EXPECT_EQ(dialUp.closes, 1);
+    using platform::OpenResult;
+    struct Row {
+        OpenResult store;
+        const char* says;
+        int closes;  ///< only an opened store is closed
+    } rows[] = {
+        {OpenResult::NoStore,
+         "NetworkManager is not running, so when the time is up no connection of the types "
+         "gsm,pppoe can be hung up.",
+         0},
+        // Silence is not "no connection": NetworkManager never said that.
+        {OpenResult::NoAnswer,
+         "NetworkManager did not answer; unless it does when the time is up, no connection of "
+         "the types gsm,pppoe can be hung up.",
+         0},
+        {OpenResult::Opened,
+         "NetworkManager knows no connection of the types gsm,pppoe, so when the time is up "
+         "there is nothing to hang up (ConnectionTypes in the settings names the types).",
+         1},
+    };
+    for (const auto& row : rows) {
+        FakeDialUp dialUp;
+        dialUp.store = row.store;
+        EXPECT_EQ(linefall::NothingToHangUpText(dialUp, "gsm,pppoe"), row.says);
+        EXPECT_EQ(dialUp.closes, row.closes) << row.says;
+    }
 
     // Any entry, connected or not, readable or not, is something to hang up.
+    FakeDialUp dialUp;
     for (const auto& entry : {std::optional<std::string>("Modem"), std::optional<std::string>()}) {
         dialUp.entries = {entry};
         EXPECT_EQ(linefall::NothingToHangUpText(dialUp, "gsm"), "");
     }
-    EXPECT_EQ(dialUp.closes, 3);
+    EXPECT_EQ(dialUp.closes, 2);
     EXPECT_TRUE(dialUp.searched.empty());
 }

@@ -53,6 +53,7 @@ class FakeWindow final : public linefall::CountdownWindow {
         tray.push_back({action, on, tip});
     }
     bool HasTray() const override { return hasTray; }
+    void ShowWarning(const std::string& text) override { warning = text; }
     void ShowNormal() override { visible = true; }
     void Hide() override { visible = false; }
     void OpenHelp() override { helpOpen = true; }
@@ -61,6 +62,7 @@ class FakeWindow final : public linefall::CountdownWindow {
 
     std::string title = "Linefall";
     std::vector<TrayCall> tray;
+    std::string warning;
     bool hasTray = true;
     bool visible = true;
     bool helpOpen = false;
@@ -147,6 +149,20 @@ TEST(Switches, TimeExitAndLog) {
         EXPECT_EQ(linefall::HasLogSwitch(row.args), row.log) << row.args;
     }
     EXPECT_TRUE(linefall::ExitSwitch("/M:1", true));  // no switch turns it off
+}
+
+TEST(Switches, OnlyATimeIsHandedOver) {
+    struct Row {
+        const char* args;
+        bool handsOver;
+    } rows[] = {
+        {"/M:30", true},     {"/H:1/M:30", true},
+        {"", true},          {"/E /S:90", true},  // /E as the first argument is not seen
+        {"/M:10 /E", false}, {"/M:10 /e", false},
+        {"/M:10 /L", false}, {"/M:10 /l", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(linefall::HandsOverTime(row.args), row.handsOver) << row.args;
 }
 
 TEST(Switches, HelpAndVersionAreWholeArguments) {
@@ -329,6 +345,70 @@ TEST(Countdown, TicksInsideTheClosersBoxDoNotRunItAgain) {
     EXPECT_EQ(stay.hangUps, 2);  // after the box has closed the closer runs again
 }
 
+TEST(Countdown, AWarningGoesToTheWindowAndUnderTheTipsTime) {
+    CountdownFixture f(600);
+    f.countdown.OnCreate();
+    const std::string warning = "NetworkManager did not answer.";
+    f.countdown.WarnNothingToHangUp(warning);
+    EXPECT_EQ(f.window.warning, warning);
+    EXPECT_EQ(f.window.tray.back().action, TrayAction::Modify);
+    EXPECT_EQ(f.window.tray.back().tip, "Linefall is ON  00:10:00\n" + warning);
+    // Every refresh keeps it; the title stays the time alone.
+    f.Tick();
+    f.countdown.ToggleCountdown();
+    EXPECT_EQ(f.window.tray.back().tip, "Linefall is OFF  00:09:59\n" + warning);
+    EXPECT_EQ(f.window.title, "Linefall is OFF  00:09:59");
+    // The title's part of the tip is still cut to 63 characters.
+    CountdownFixture huge(INT_MAX);
+    huge.window.title = std::string(80, 'x');
+    huge.countdown.WarnNothingToHangUp("w");
+    EXPECT_EQ(huge.window.tray.back().tip, std::string(63, 'x') + "\nw");
+}
+
+TEST(Countdown, TimeHandedOverStartsTheCountdownAgainFromNow) {
+    struct Row {
+        const char* edge;
+        std::int64_t elapsed;  ///< seconds since the start when the time comes
+        bool switchedOff;
+    } rows[] = {
+        {"while ON", 100, false},
+        {"while OFF", 100, true},
+        {"after the deadline, staying", 700, false},
+    };
+    for (const auto& row : rows) {
+        CountdownFixture f(600, false);
+        f.countdown.OnCreate();
+        if (row.switchedOff) f.countdown.ToggleCountdown();
+        f.clock.Advance(row.elapsed);
+        EXPECT_TRUE(f.countdown.TakeTime(1800)) << row.edge;
+        EXPECT_TRUE(f.countdown.bOn) << row.edge;
+        EXPECT_TRUE(f.timers.Running(IDT_COUNTDOWN)) << row.edge;
+        EXPECT_EQ(f.window.title, "Linefall is ON  00:30:00") << row.edge;
+        EXPECT_EQ(f.window.tray.back().tip, "Linefall is ON  00:30:00") << row.edge;
+        const int hangUps = f.hangUps;
+        f.Tick(1799);
+        EXPECT_EQ(f.hangUps, hangUps) << row.edge;
+        f.Tick();
+        EXPECT_EQ(f.hangUps, hangUps + 1) << row.edge;
+    }
+    // Nothing to count down: refused, nothing changes.
+    CountdownFixture f(600);
+    f.countdown.OnCreate();
+    f.clock.Advance(10);
+    for (int total : {0, -60}) EXPECT_FALSE(f.countdown.TakeTime(total)) << total;
+    EXPECT_EQ(f.countdown.SecondsLeft(), 590);
+}
+
+TEST(Countdown, TimeHandedOverUnderTheClosersBoxKeepsTheProgram) {
+    CountdownFixture f(1);
+    f.countdown.OnCreate();
+    f.duringHangUp = [&f] { f.countdown.TakeTime(60); };
+    f.Tick();
+    EXPECT_EQ(f.hangUps, 1);
+    EXPECT_EQ(f.window.quits, 0);
+    EXPECT_EQ(f.countdown.SecondsLeft(), 60);
+}
+
 TEST(Countdown, TrayActions) {
     CountdownFixture f(600);
     f.countdown.OnCreate();
@@ -457,6 +537,7 @@ TEST(StartUp, WithoutAFileBesideTheProgramTheUsersOwnIsRead) {
     ASSERT_TRUE(own);
     EXPECT_EQ(own->nTimeTotal, 90);
     EXPECT_FALSE(own->bExitWhenDone);
+    EXPECT_EQ(own->settingsFile, f.dir / "config/linefall/linefall.ini");  // the one it counts by
     EXPECT_EQ(f.log.m_strFileName, (f.dir / "config/linefall/logs/lf.log").string());
 
     // A file beside the program wins, even one that sets nothing.
@@ -470,6 +551,9 @@ TEST(StartUp, WithoutAFileBesideTheProgramTheUsersOwnIsRead) {
     const auto folder = f.Run("", "", "other/linefall");
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->nTimeTotal, 90);
+    const auto besideWithTime = f.Run("", "[Settings]\nTimeTotal=5\n");
+    ASSERT_TRUE(besideWithTime);
+    EXPECT_EQ(besideWithTime->settingsFile, f.dir / "bin/linefall.ini");
 }
 
 TEST(StartUp, ANegativeTotalIsRefused) {

@@ -4,13 +4,19 @@
 // into a temporary folder with its own settings file and run as a user would.
 
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -22,6 +28,7 @@ extern char** environ;
 
 using platform::EntryRead;
 using platform::NetworkManagerDialUp;
+using platform::OpenResult;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 
@@ -201,7 +208,7 @@ class HangUp : public ::testing::Test {
 
 TEST_F(HangUp, TheStandInSeesTheProfileAndItsStatusDialog) {
     NetworkManagerDialUp tun("tun");
-    ASSERT_TRUE(tun.OpenEntries());
+    ASSERT_EQ(tun.OpenEntries(), OpenResult::Opened);
     std::string name;
     EXPECT_EQ(tun.EntryName(0, name), EntryRead::Read);
     EXPECT_EQ(name, "TestLink");
@@ -220,7 +227,7 @@ TEST_F(HangUp, TheStandInSeesTheProfileAndItsStatusDialog) {
 
     // The dial-up kinds alone: a tun link is neither an entry nor a dialog.
     NetworkManagerDialUp dialUp;
-    ASSERT_TRUE(dialUp.OpenEntries());
+    ASSERT_EQ(dialUp.OpenEntries(), OpenResult::Opened);
     EXPECT_EQ(dialUp.EntryName(0, name), EntryRead::NoMore);
     EXPECT_EQ(dialUp.FindTopWindow("#32770", "Connected to TestLink"), nullptr);
     dialUp.CloseEntries();
@@ -253,7 +260,8 @@ TEST_F(HangUp, TheDialUpKindsLeaveOtherLinksAlone) {
     ASSERT_TRUE(done.exited) << done.output;
     EXPECT_EQ(done.code, 0);
     EXPECT_NE(done.output.find("[Warning] No Dial-Up Entries Found\n"
-                               "This program closes a Microsoft Dial-Up Connection."),
+                               "This program closes a NetworkManager connection of the types "
+                               "gsm,cdma,pppoe,bluetooth,adsl (ConnectionTypes in its settings)."),
               std::string::npos)
         << done.output;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -263,7 +271,9 @@ TEST_F(HangUp, TheDialUpKindsLeaveOtherLinksAlone) {
 // A countdown says at its start, not only at the deadline, that no profile
 // of the types it hangs up exists.
 TEST_F(HangUp, ACountdownWithNothingToHangUpSaysSoAtTheStart) {
-    const auto done = RunLinefall("[Settings]\nConnectionTypes=gsm,pppoe\n", {"/S:1", "/E"});
+    // Two seconds: the early word comes from beside the countdown, which does
+    // not wait for it.
+    const auto done = RunLinefall("[Settings]\nConnectionTypes=gsm,pppoe\n", {"/S:2", "/E"});
     ASSERT_TRUE(done.exited) << done.output;
     const auto early =
         done.output.find("NetworkManager knows no connection of the types gsm,pppoe");
@@ -306,7 +316,7 @@ TEST_F(HangUp, AProfileWhoseNameEndsInBlanksIsHungUp) {
     ASSERT_TRUE(blankUp());
 
     NetworkManagerDialUp tun("tun");
-    ASSERT_TRUE(tun.OpenEntries());
+    ASSERT_EQ(tun.OpenEntries(), OpenResult::Opened);
     EXPECT_NE(tun.FindTopWindow("#32770", "Connected to Blank Modem"), nullptr);
     tun.CloseEntries();
 
@@ -353,22 +363,37 @@ TEST_F(HangUp, WithoutAFileBesideTheProgramTheUsersOwnSettingsCount) {
     EXPECT_NE(log.find(" DETAIL Disconnected\r\n"), std::string::npos) << log;
 }
 
-// Needs neither root nor NetworkManager: with no system bus to reach there
-// are no entries, and the warning goes to standard error.
-TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
-    TempFolder dir;
+namespace {
+
+/// The built program copied to bin/ of `dir`, with a runtime folder beside.
+void CopyTheProgram(const TempFolder& dir) {
     std::filesystem::create_directories(dir / "bin");
     std::filesystem::copy_file(LINEFALL_PROGRAM, dir / "bin/linefall");
     std::filesystem::create_directories(dir / "runtime");
     std::filesystem::permissions(dir / "runtime", std::filesystem::perms::owner_all);
+}
+
+/// The environment of a program started without a display, with the folders
+/// of `dir` and the system bus at `systemBus`.
+std::map<std::string, std::string> WithoutDesktop(const TempFolder& dir,
+                                                  const std::string& systemBus) {
+    return {{"DISPLAY", ""},
+            {"WAYLAND_DISPLAY", ""},
+            {"QT_QPA_PLATFORM", ""},
+            {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
+            {"XDG_CONFIG_HOME", (dir / "config").string()},
+            {"DBUS_SYSTEM_BUS_ADDRESS", systemBus}};
+}
+
+}  // namespace
+
+// Needs neither root nor NetworkManager: with no system bus to reach there
+// are no entries, and the warning goes to standard error.
+TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
+    TempFolder dir;
+    CopyTheProgram(dir);
     // No display and no bus: no NetworkManager to ask.
-    const std::map<std::string, std::string> noDesktop{
-        {"DISPLAY", ""},
-        {"WAYLAND_DISPLAY", ""},
-        {"QT_QPA_PLATFORM", ""},
-        {"XDG_RUNTIME_DIR", (dir / "runtime").string()},
-        {"XDG_CONFIG_HOME", (dir / "config").string()},
-        {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (dir / "no-bus").string()}};
+    const auto noDesktop = WithoutDesktop(dir, "unix:path=" + (dir / "no-bus").string());
     const auto done =
         RunProgram({(dir / "bin/linefall").string(), "/M:0"}, noDesktop, dir / "out", 60);
     ASSERT_TRUE(done.exited) << done.output;
@@ -388,6 +413,174 @@ TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
 
     NetworkManagerDialUp nobody;
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
-    EXPECT_FALSE(nobody.OpenEntries());
+    EXPECT_EQ(nobody.OpenEntries(), OpenResult::NoStore);
     EXPECT_EQ(nobody.FindTopWindow("#32770", "Connected to TestLink"), nullptr);
+}
+
+namespace {
+
+/// A stand-in for a hung bus: a socket that takes connections (the kernel
+/// completes them) and never reads or answers, as a stopped dbus-daemon's.
+class SilentSocket {
+  public:
+    explicit SilentSocket(const std::filesystem::path& path)
+        : m_fd(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        m_ok = m_fd >= 0 &&
+               bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               listen(m_fd, 16) == 0;
+    }
+    ~SilentSocket() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    SilentSocket(const SilentSocket&) = delete;
+    SilentSocket& operator=(const SilentSocket&) = delete;
+    bool Listening() const { return m_ok; }
+
+  private:
+    int m_fd;
+    bool m_ok = false;
+};
+
+/// Drops every method call that arrives: the replies never come.
+GDBusMessage* SwallowCalls(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                           gpointer calls) {
+    if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL)
+        return message;
+    static_cast<std::atomic<int>*>(calls)->fetch_add(1);
+    g_object_unref(message);
+    return nullptr;
+}
+
+/// A private message bus (dbus-daemon) and, once Silence is called, a
+/// service on it that owns NetworkManager's name and answers nothing.
+class PrivateBus {
+  public:
+    explicit PrivateBus(const std::filesystem::path& folder) : m_socket(folder / "bus") {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const auto log = (folder / "dbus.log").string();
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::string config = "--config-file=/usr/share/dbus-1/session.conf";
+        std::string address = "--address=unix:path=" + m_socket.string();
+        std::string daemon = FindTool("dbus-daemon").string();
+        std::string noFork = "--nofork", noPid = "--nopidfile";
+        char* argv[] = {daemon.data(), config.data(), address.data(),
+                        noFork.data(), noPid.data(),  nullptr};
+        if (posix_spawn(&m_daemon, argv[0], &actions, nullptr, argv, environ) != 0) m_daemon = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        for (int i = 0; i < 200 && m_daemon && !std::filesystem::exists(m_socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ~PrivateBus() {
+        if (m_service) {
+            g_dbus_connection_remove_filter(m_service, m_filter);
+            g_dbus_connection_close_sync(m_service, nullptr, nullptr);
+            g_object_unref(m_service);
+        }
+        if (m_daemon) {
+            kill(m_daemon, SIGTERM);
+            waitpid(m_daemon, nullptr, 0);
+        }
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    bool Running() const { return m_daemon && std::filesystem::exists(m_socket); }
+    std::string Address() const { return "unix:path=" + m_socket.string(); }
+    int Swallowed() const { return m_calls.load(); }
+
+    /// Takes NetworkManager's name; from then on every call to it goes
+    /// unanswered. The filter runs on GDBus's own thread, so nothing here
+    /// needs a main loop.
+    bool Silence() {
+        GError* error = nullptr;
+        m_service = g_dbus_connection_new_for_address_sync(
+            Address().c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        g_clear_error(&error);
+        if (!m_service) return false;
+        GVariant* owned = g_dbus_connection_call_sync(
+            m_service, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "RequestName", g_variant_new("(su)", "org.freedesktop.NetworkManager", 4u),
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+        g_clear_error(&error);
+        if (!owned) return false;
+        guint32 reply = 0;
+        g_variant_get(owned, "(u)", &reply);
+        g_variant_unref(owned);
+        m_filter = g_dbus_connection_add_filter(m_service, SwallowCalls, &m_calls, nullptr);
+        return reply == 1;  // the primary owner
+    }
+
+  private:
+    std::filesystem::path m_socket;
+    pid_t m_daemon = 0;
+    GDBusConnection* m_service = nullptr;
+    guint m_filter = 0;
+    std::atomic<int> m_calls{0};
+};
+
+}  // namespace
+
+// A bus or a NetworkManager that never answers holds linefall no longer than
+// its own limit: the countdown runs meanwhile, the warning at the start says
+// NetworkManager did not answer (it never said it knows no connection), and
+// at the deadline the closer's warning comes and /E ends the program. Before
+// this, a silent socket held linefall at start for good, and a silent
+// NetworkManager cost D-Bus's 25 seconds at the start and again at the
+// deadline; the program must end before one such timeout could have passed.
+TEST(SilentBus, ACountdownEndsInBoundedTimeAndSaysNetworkManagerDidNotAnswer) {
+    TempFolder dir;
+    CopyTheProgram(dir);
+    SilentSocket silentSocket(dir / "silent-socket");
+    ASSERT_TRUE(silentSocket.Listening());
+    PrivateBus bus(dir.Path());
+    if (!bus.Running()) GTEST_SKIP() << "dbus-daemon cannot start a private bus";
+
+    struct Row {
+        const char* bus;
+        std::string address;
+        std::function<bool()> prepare;
+        const char* early;  ///< what the start says
+    } rows[] = {
+        // Not silent, for contrast: a bus on which NetworkManager is not running.
+        {"a bus without NetworkManager", bus.Address(), [] { return true; },
+         "NetworkManager is not running, so"},
+        {"a socket that never answers", "unix:path=" + (dir / "silent-socket").string(),
+         [] { return true; }, "NetworkManager did not answer;"},
+        {"a NetworkManager that never answers", bus.Address(), [&bus] { return bus.Silence(); },
+         "NetworkManager did not answer;"},
+    };
+    constexpr int kTotal = 3;
+    // D-Bus's own timeout for one call, which no wait may reach.
+    constexpr int kDbusTimeout = 25;
+    for (const auto& row : rows) {
+        ASSERT_TRUE(row.prepare()) << row.bus;
+        const auto begun = std::chrono::steady_clock::now();
+        auto env = WithoutDesktop(dir, row.address);
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.Address();
+        const auto done =
+            RunProgram({(dir / "bin/linefall").string(), "/S:" + std::to_string(kTotal), "/E"}, env,
+                       dir / "out", kTotal + kDbusTimeout);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        ASSERT_TRUE(done.exited) << row.bus << ": still running after " << seconds << " s\n"
+                                 << done.output;
+        EXPECT_EQ(done.code, 0) << row.bus;
+        const auto early = done.output.find(row.early);
+        const auto warning = done.output.find(
+            "[Warning] No Dial-Up Entries Found\nThis program closes a NetworkManager connection");
+        EXPECT_NE(early, std::string::npos) << row.bus << "\n" << done.output;
+        ASSERT_NE(warning, std::string::npos) << row.bus << "\n" << done.output;
+        EXPECT_LT(early, warning) << row.bus << "\n" << done.output;
+        EXPECT_EQ(done.output.find("knows no connection"), std::string::npos) << row.bus;
+        std::printf("%s: a %d s countdown ended after %.1f s\n", row.bus, kTotal, seconds);
+    }
+    EXPECT_GT(bus.Swallowed(), 0);  // the silent NetworkManager was asked, and kept quiet
 }

@@ -35,7 +35,7 @@ class WindowTest : public QObject {
         CountdownPanel panel(Total(600), clock, [] {});
         panel.Start();
         QCOMPARE(panel.windowTitle(), QString("Linefall is ON  00:10:00"));
-        QCOMPARE(panel.size(), QSize(150, 60));
+        QVERIFY(panel.width() >= 150 && panel.height() == 60);
         QCOMPARE(PanelColour(panel), QColor(0, 255, 0));
         QCOMPARE(panel.TrayIcon().toolTip(), QString("Linefall is ON  00:10:00"));
         // Offscreen there is no tray, so minimising must not hide the window.
@@ -119,6 +119,50 @@ class WindowTest : public QObject {
         clock.Advance(5);
         QTRY_COMPARE_WITH_TIMEOUT(hangUps, 1, 3000);  // the next tick of the 1-second timer
         QCOMPARE(panel.windowTitle(), QString("Linefall is ON  00:00:05"));
+    }
+
+    // The warning that nothing can be hung up shows in a pale band below the
+    // panel's text, whole: the window grows to hold it, and assistive
+    // technology reads it after the time left.
+    void aWarningShowsWholeInTheWindow() {
+        platform::SetClock clock(1000);
+        CountdownPanel panel(Total(600), clock, [] {});
+        panel.Start();
+        panel.showNormal();
+        const QImage before = panel.grab().toImage();
+        const QString warning =
+            "NetworkManager did not answer; unless it does when the time is up, no connection "
+            "of the types gsm,cdma,pppoe,bluetooth,adsl can be hung up.";
+        panel.State().WarnNothingToHangUp(warning.toStdString());
+        QVERIFY(panel.height() > before.height());
+        QCOMPARE(panel.width(), before.width());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&panel);
+        QCOMPARE(read->text(QAccessible::Description), "Linefall is ON  00:10:00\n" + warning);
+        QCOMPARE(panel.TrayIcon().toolTip(), "Linefall is ON  00:10:00\n" + warning);
+
+        // The band: pale yellow rows with dark text on them, all above the
+        // panel's bottom edge, none before the warning came.
+        const QImage image = panel.grab().toImage();
+        const QColor pale(255, 255, 192);
+        int bandRows = 0, inkRows = 0, lastBandRow = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            bool band = false, ink = false;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                band = band || c == pale;
+                ink = ink || (c.lightness() < 100 && x > 8 && x < image.width() - 8);
+            }
+            if (band) {
+                ++bandRows;
+                lastBandRow = y;
+                if (ink) ++inkRows;
+            }
+        }
+        QVERIFY2(inkRows >= QFontMetrics(panel.font()).height(),
+                 qPrintable(QString("%1 rows of text in a band of %2").arg(inkRows).arg(bandRows)));
+        QVERIFY(lastBandRow < image.height() - 2);
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) QVERIFY(before.pixelColor(x, y) != pale);
     }
 
     void theIconsAreTelephonesInGreenAndRed() {

@@ -78,6 +78,17 @@ TEST_F(QtTimersTest, StartAndStopReplaceTheTimerOnSecond) {
     EXPECT_FALSE(timers.IsOnSecond(1));
 }
 
+TEST_F(QtTimersTest, PeriodsOutsideTheLimitsRunAtTheNearestLimit) {
+    // A zero period would leave a kernel timer disarmed: no tick ever.
+    ASSERT_TRUE(timers.Start(1, 0));
+    EXPECT_EQ(timers.Period(1), 10);
+    WaitForTicks(2);
+    ASSERT_TRUE(timers.StartOnSecond(1, 0xFFFFFFFF));
+    EXPECT_EQ(timers.Period(1), 2147483647);
+    EXPECT_TRUE(timers.IsOnSecond(1));
+    timers.Stop(1);
+}
+
 TEST_F(QtTimersTest, TicksGoOnInALoopNestedInTheirOwnHandler) {
     // A tick's handler may open a box, which runs a loop of its own until it
     // is closed: the ticks keep coming into that loop.

@@ -88,6 +88,46 @@ start_display() {
   fi
 }
 
+# start_accessibility_bus: the display (start_display), a session bus of the
+# test's own and the accessibility bus on it, with Qt's programs reporting to
+# it; PY is the Python that reads the tree (pyatspi). Skips when a piece is
+# missing or does not start. The buses' helpers are ended with the test.
+start_accessibility_bus() {
+  PY=/usr/bin/python3
+  $PY -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
+  [ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+  command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+  start_display
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$SCRATCH/bus" \
+    >"$SCRATCH/dbus.log" 2>&1 &
+  BUS_PID=$!
+  started $BUS_PID
+  wait_for 10 grep -q . "$SCRATCH/bus" || skip "no session bus"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$SCRATCH/bus")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$SCRATCH/atspi.log" 2>&1 &
+  started $!
+  LAUNCHER_PID=$!
+  trap stop_buses EXIT
+  wait_for 10 sh -c 'gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress' ||
+    skip "the accessibility bus does not start: $(tail -1 "$SCRATCH/atspi.log")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+}
+
+# The buses' helpers (the accessibility bus and its registry) are children of
+# the buses started: they are ended with them.
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+stop_buses() {
+  local pid
+  for pid in $(descendants "$LAUNCHER_PID") $(descendants "$BUS_PID"); do started "$pid"; done
+  cleanup
+}
+
 # A tray host (trayer) at the bottom right of the screen. Skips when it
 # cannot start.
 start_tray() {
@@ -96,6 +136,36 @@ start_tray() {
     --SetDockType true >"$SCRATCH/trayer.log" 2>&1 &
   started $!
   wait_for 10 xdotool search --classname trayer || skip "the tray host did not start"
+}
+
+# start_sni_host: a private session bus and on it a tray host of the D-Bus
+# kind (sni_host.py: a StatusNotifierWatcher and host, as KDE Plasma and most
+# panels run), which writes "ITEM <bus name> <object path>" to
+# $SCRATCH/host.out for every tray icon that registers. Exports
+# DBUS_SESSION_BUS_ADDRESS; sets PYTHON (a python3 with GObject
+# introspection). Skips when a piece is missing.
+start_sni_host() {
+  command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+  command -v gdbus >/dev/null || skip "gdbus is not installed"
+  local candidate
+  PYTHON=
+  for candidate in python3 /usr/bin/python3; do
+    if "$candidate" -c 'import gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio' \
+      >/dev/null 2>&1; then
+      PYTHON=$candidate
+      break
+    fi
+  done
+  [ -n "$PYTHON" ] || skip "no python3 with GObject introspection (python3-gi)"
+  dbus-daemon --config-file=/usr/share/dbus-1/session.conf \
+    --address="unix:path=$SCRATCH/session-bus" --nofork --nopidfile >"$SCRATCH/dbus.log" 2>&1 &
+  started $!
+  wait_for 10 test -S "$SCRATCH/session-bus" || skip "the private session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$SCRATCH/session-bus
+  "$PYTHON" "$SOURCE/tests/system/sni_host.py" >"$SCRATCH/host.out" 2>"$SCRATCH/host.err" &
+  started $!
+  wait_for 10 grep -qx READY "$SCRATCH/host.out" ||
+    skip "the tray host did not start: $(tail -1 "$SCRATCH/host.err")"
 }
 
 # first_window SECONDS XDOTOOL-SEARCH-ARGS...: prints the first visible

@@ -12,31 +12,10 @@
 #  - while the closer's warning box is open, Activate still pauses.
 source "$(dirname "$0")/lib.sh"
 
-command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
-command -v gdbus >/dev/null || skip "gdbus is not installed"
-python=
-for candidate in python3 /usr/bin/python3; do
-  if "$candidate" -c 'import gi; gi.require_version("Gio", "2.0"); from gi.repository import Gio' \
-    >/dev/null 2>&1; then
-    python=$candidate
-    break
-  fi
-done
-[ -n "$python" ] || skip "no python3 with GObject introspection (python3-gi)"
-
-# A private session bus: nothing of the machine's own desktop is reached.
-dbus-daemon --config-file=/usr/share/dbus-1/session.conf --address="unix:path=$SCRATCH/session-bus" \
-  --nofork --nopidfile >"$SCRATCH/dbus.log" 2>&1 &
-started $!
-wait_for 10 test -S "$SCRATCH/session-bus" || skip "the private session bus did not start"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=$SCRATCH/session-bus
-
-"$python" "$SOURCE/tests/system/sni_host.py" >"$SCRATCH/host.out" 2>"$SCRATCH/host.err" &
-started $!
-wait_for 10 grep -qx READY "$SCRATCH/host.out" ||
-  skip "the tray host did not start: $(tail -1 "$SCRATCH/host.err")"
-
+start_sni_host
 start_display
+# No system bus: NetworkManager is not running, whatever the machine runs.
+export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SCRATCH/no-system-bus
 unset XDG_CURRENT_DESKTOP QT_QPA_PLATFORMTHEME
 
 # A settings file of the user's own; no dial-up profile is needed here.
@@ -67,7 +46,8 @@ tool_tip() {
 shown() { xdotool search --onlyvisible --pid "$pid" --name '^Linefall is' | grep -q .; }
 hidden() { ! shown; }
 title_matches() { xdotool search --pid "$pid" --name "$1" | grep -q .; }
-tip_shows_time() { tool_tip | grep -q "'Linefall is ON  00:0[45]:[0-5][0-9]'"; }
+# The time left is the tip's first line (a warning about NetworkManager may follow).
+tip_shows_time() { tool_tip | grep -q "'Linefall is ON  00:0[45]:[0-5][0-9]['\\]"; }
 
 wait_for 10 title_matches '^Linefall is ON  00:04:[45][0-9]$' || fail "no countdown in the title"
 wait_for 10 hidden || fail "the window is not hidden although there is a tray"

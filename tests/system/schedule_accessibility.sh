@@ -4,39 +4,7 @@
 # the entry dialog named from its label, the am/pm pairs as radio buttons and
 # the arrows after the fields they step.
 source "$(dirname "$0")/lib.sh"
-PY=/usr/bin/python3
-$PY -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
-[ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
-command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
-start_display
-
-# A session bus of the test's own, and the accessibility bus on it. Their
-# helpers (the accessibility bus and its registry) are children of these.
-descendants() {
-  local child
-  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
-    echo "$child"
-    descendants "$child"
-  done
-}
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$SCRATCH/bus" \
-  >"$SCRATCH/dbus.log" 2>&1 &
-BUS_PID=$!
-started $BUS_PID
-wait_for 10 grep -q . "$SCRATCH/bus" || skip "no session bus"
-export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$SCRATCH/bus")
-/usr/libexec/at-spi-bus-launcher --launch-immediately >"$SCRATCH/atspi.log" 2>&1 &
-started $!
-LAUNCHER_PID=$!
-stop_buses() {
-  local pid
-  for pid in $(descendants "$LAUNCHER_PID") $(descendants "$BUS_PID"); do started "$pid"; done
-  cleanup
-}
-trap stop_buses EXIT
-wait_for 10 sh -c 'gdbus call --session -d org.a11y.Bus -o /org/a11y/bus -m org.a11y.Bus.GetAddress' ||
-  skip "the accessibility bus does not start: $(tail -1 "$SCRATCH/atspi.log")"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+start_accessibility_bus
 
 start_schedule
 title=$(title_of "$SCHEDULE_WID")

@@ -29,13 +29,20 @@ enum class EntryRead {
     Unreadable,  ///< an entry is there but its name cannot be read (too long, ...)
 };
 
+/// The outcome of opening the store of entries.
+enum class OpenResult {
+    Opened,    ///< open: the entries can be read
+    NoStore,   ///< there is no store to open
+    NoAnswer,  ///< the store is there but did not answer in time
+};
+
 /// The store of dial-up entries.
 class DialUpEntries {
   public:
     virtual ~DialUpEntries() = default;
-    /// Opens the store for reading. False when there is no store to open; then
-    /// nothing else is called until the next OpenEntries.
-    virtual bool OpenEntries() = 0;
+    /// Opens the store for reading. Unless Opened, nothing else is called
+    /// until the next OpenEntries.
+    virtual OpenResult OpenEntries() = 0;
     /// Reads the name of entry `index` (0, 1, 2, ... in the store's order).
     /// Fills `name` only for EntryRead::Read.
     virtual EntryRead EntryName(int index, std::string& name) = 0;
@@ -70,15 +77,22 @@ inline constexpr int kDisconnectControl = 1003;
 /// that count as dial-up entries.
 inline constexpr std::string_view kDialUpConnectionTypes = "gsm,cdma,pppoe,bluetooth,adsl";
 
+/// The longest that NetworkManagerDialUp waits on the system bus in one call:
+/// the connection to the bus (its handshake included) and NetworkManager's
+/// answer together, or the sending of the disconnect command.
+inline constexpr unsigned kBusWaitMs = 3000;
+
 /// Dial-up entries and their status dialogs through NetworkManager (libnm), on
-/// the system bus that DBUS_SYSTEM_BUS_ADDRESS names (the standard one when
-/// unset).
+/// a connection of its own to the system bus that DBUS_SYSTEM_BUS_ADDRESS
+/// names (the standard one when unset).
 ///
 /// - Entries: the saved connection profiles whose type is one of
 ///   `connectionTypes` (comma-separated NetworkManager type names such as
 ///   "gsm" or "tun"; "ethernet" and "wifi" also name their types), in
 ///   NetworkManager's order, read when the entries are opened. NetworkManager
-///   not running (or no system bus) means no store: OpenEntries is false.
+///   not running (or no system bus) means no store (NoStore); a bus or a
+///   NetworkManager that has not answered within kBusWaitMs gives NoAnswer.
+///   Nothing is cached between openings.
 /// - Windows: while the entries are open, every active connection of such a
 ///   profile is a window of class "#32770" titled "Connected to " and the
 ///   profile's name, less any blanks and control characters that end the
@@ -86,8 +100,8 @@ inline constexpr std::string_view kDialUpConnectionTypes = "gsm,cdma,pppoe,bluet
 ///   "Dis&connect" and is enabled while the connection is activating or activated; other controls
 ///   do not exist.
 /// - Posting command 1003 asks NetworkManager to deactivate that connection.
-///   The request has left the process when PostCommand returns; no answer is
-///   awaited.
+///   The request has left the process when PostCommand returns (false when
+///   it could not leave within kBusWaitMs); no answer is awaited.
 class NetworkManagerDialUp final : public DialUpEntries, public DialogWindows {
   public:
     explicit NetworkManagerDialUp(std::string_view connectionTypes = kDialUpConnectionTypes);
@@ -95,7 +109,7 @@ class NetworkManagerDialUp final : public DialUpEntries, public DialogWindows {
     NetworkManagerDialUp(const NetworkManagerDialUp&) = delete;
     NetworkManagerDialUp& operator=(const NetworkManagerDialUp&) = delete;
 
-    bool OpenEntries() override;
+    OpenResult OpenEntries() override;
     EntryRead EntryName(int index, std::string& name) override;
     void CloseEntries() override;
 

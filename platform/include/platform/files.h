@@ -47,6 +47,10 @@ std::string FirstOnSearchPath(std::string_view name, std::string_view searchPath
                               std::string_view directory,
                               const std::function<bool(const std::string&)>& accept);
 
+/// The folders PATH names, or the system's default search path when PATH is
+/// unset.
+std::string SearchPath();
+
 /// The first program (a regular file we may run) called `name` on PATH (the
 /// system's default search path when PATH is unset), or empty.
 std::string ProgramOnPath(std::string_view name, std::string_view directory);

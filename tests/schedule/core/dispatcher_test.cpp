@@ -89,6 +89,26 @@ TEST_F(DispatcherTest, OverdueEveryMinuteCatchesUpInOneTick) {
     EXPECT_EQ(Times(), std::vector<std::int32_t>{1000000060});
 }
 
+// The day rule is asked at each booking: a change of the setting counts from
+// the next run on.
+TEST_F(DispatcherTest, RunsAreBookedByTheDayRuleOfTheMoment) {
+    EnvGuard eastern{"TZ", "EST5EDT,M3.2.0,M11.1.0"};  // summer time ends on 4 November 2001
+    auto rule = schedule::DayRule::WholeDays;
+    dispatcher.SetDayRule([&rule] { return rule; });
+    const std::int32_t due = static_cast<std::int32_t>(platform::FromLocal(2001, 11, 3, 9, 0, 1));
+    clock.Set(due);
+    for (const auto& [dayRule, hour] : {std::pair{schedule::DayRule::WholeDays, 8},
+                                        std::pair{schedule::DayRule::KeepTimeOfDay, 9}}) {
+        rule = dayRule;
+        runList.Clear();
+        Add(due, 'D', "/bin/daily");
+        Tick();
+        EXPECT_EQ(Times(), std::vector<std::int32_t>{static_cast<std::int32_t>(
+                               platform::FromLocal(2001, 11, 4, hour, 0, 1))})
+            << hour;
+    }
+}
+
 TEST_F(DispatcherTest, FailedEntryIsDroppedAfterTheHeadIsReloaded) {
     shell.results["/bin/missing"] = platform::kShellFileNotFound;
     Add(1000000000, 'D', "/bin/missing");

@@ -129,6 +129,188 @@ TEST_F(RecurrenceTest, LoadDropsWhatIsOver) {
             .empty());
 }
 
+// With the time of day kept, the calendar frequencies run on the next date
+// their rule gives at the local time of day of the entry's time. Expected
+// times are written from unambiguous local times, so that a time the clock
+// skips or shows twice is stated independently of the conversion under test.
+namespace {
+
+constexpr const char* kLondon = "GMT0BST,M3.5.0/1,M10.5.0";
+constexpr const char* kLordHowe = "LHST-10:30LHDT-11,M10.1.0,M4.1.0";
+constexpr const char* kSaoPaulo = "BRT3BRST,M10.3.0/0,M2.3.0/0";
+
+struct Wall {
+    int year, month, day, hour, minute;
+    std::int32_t plus = 0;  ///< seconds added, to reach a time the clock shows twice
+    std::int32_t Time() const { return At(year, month, day, hour, minute) + plus; }
+};
+Wall L(int year, int month, int day, int hour, int minute, std::int32_t plus = 0) {
+    return {year, month, day, hour, minute, plus};
+}
+
+}  // namespace
+
+TEST(KeepTimeOfDay, NextRunByLetter) {
+    using schedule::DayRule;
+    struct Row {
+        const char* name;
+        const char* zone;
+        char letter;
+        Wall from;
+        Wall kept;
+        Wall wholeDays;  ///< the default rule, for contrast
+    } rows[] = {
+        {"daily across the spring change", kEastern, 'D', L(1996, 3, 9, 9, 0), L(1996, 3, 10, 9, 0),
+         L(1996, 3, 10, 10, 0)},
+        {"daily across the autumn change", kEastern, 'D', L(1996, 11, 2, 9, 0),
+         L(1996, 11, 3, 9, 0), L(1996, 11, 3, 8, 0)},
+        // 02:30 is skipped on 10 March: it runs where a typed 02:30 lands.
+        {"daily at a skipped time", kEastern, 'D', L(1996, 3, 9, 2, 30), L(1996, 3, 10, 3, 30),
+         L(1996, 3, 10, 3, 30)},
+        // The schedule keeps the moment alone: after the run at 03:30 the
+        // entry's time of day is 03:30.
+        {"daily after a run at a moved time", kEastern, 'D', L(1996, 3, 10, 3, 30),
+         L(1996, 3, 11, 3, 30), L(1996, 3, 11, 3, 30)},
+        // 01:30 comes twice on 3 November: the first is 00:30 plus an hour.
+        {"daily at a repeated time runs at its first showing", kEastern, 'D', L(1996, 11, 2, 1, 30),
+         L(1996, 11, 3, 0, 30, 3600), L(1996, 11, 3, 0, 30, 3600)},
+        {"daily from the second showing goes to the next date", kEastern, 'D',
+         L(1996, 11, 3, 0, 30, 7200), L(1996, 11, 4, 1, 30), L(1996, 11, 4, 1, 30)},
+        {"weekdays from friday across the spring change", kEastern, 'K', L(1996, 3, 8, 10, 0),
+         L(1996, 3, 11, 10, 0), L(1996, 3, 11, 11, 0)},
+        {"weekly across the autumn change", kEastern, 'W', L(1996, 10, 28, 10, 0),
+         L(1996, 11, 4, 10, 0), L(1996, 11, 4, 9, 0)},
+        {"month end from a leap day across the spring change", kEastern, 'E', L(1996, 2, 29, 10, 0),
+         L(1996, 3, 31, 10, 0), L(1996, 3, 31, 11, 0)},
+        {"hourly stays a step of an hour", kEastern, 'H', L(1996, 11, 3, 0, 30, 3600),
+         L(1996, 11, 3, 0, 30, 7200), L(1996, 11, 3, 0, 30, 7200)},
+        // Whole days jump over 27 March 2022 (to the 28th at 00:30) and come back
+        // to the 27th, at 00:30, in April.
+        {"monthly near midnight keeps a month that has its day", kLondon, 'T',
+         L(2022, 2, 27, 23, 30), L(2022, 3, 27, 23, 30), L(2022, 4, 27, 0, 30)},
+        // Whole days run on 30 October at 00:30 and again at 23:30.
+        {"monthly near midnight runs once on a date", kLondon, 'T', L(2022, 10, 30, 0, 30),
+         L(2022, 11, 30, 0, 30), L(2022, 10, 30, 23, 30)},
+        {"lord howe: daily across the half-hour change", kLordHowe, 'D', L(2023, 9, 30, 8, 0),
+         L(2023, 10, 1, 8, 0), L(2023, 10, 1, 8, 30)},
+        {"lord howe: daily at a skipped time", kLordHowe, 'D', L(2023, 9, 30, 2, 15),
+         L(2023, 10, 1, 2, 45), L(2023, 10, 1, 2, 45)},
+        // 01:30 to 02:00 comes twice on 2 April: 01:45 first is 01:15 plus 30 minutes.
+        {"lord howe: daily at a repeated time", kLordHowe, 'D', L(2023, 4, 1, 1, 45),
+         L(2023, 4, 2, 1, 15, 1800), L(2023, 4, 2, 1, 15, 1800)},
+        {"a date without midnight", kSaoPaulo, 'D', L(2001, 10, 20, 0, 30), L(2001, 10, 21, 1, 30),
+         L(2001, 10, 21, 1, 30)},
+    };
+    for (const auto& row : rows) {
+        EnvGuard tz{"TZ", row.zone};
+        schedule::TimedEntry entry;
+        entry.tNextRun = row.from.Time();
+        entry.chFrequency = row.letter;
+        EXPECT_EQ(schedule::NextRunAfter(entry, DayRule::KeepTimeOfDay), row.kept.Time())
+            << row.name;
+        EXPECT_EQ(schedule::NextRunAfter(entry, DayRule::WholeDays), row.wholeDays.Time())
+            << row.name << ", whole days";
+    }
+}
+
+TEST(KeepTimeOfDay, LoadBringsPastTimesForwardToTheTimeOfDay) {
+    EnvGuard tz{"TZ", kEastern};
+    const platform::SetClock clock(0);
+    struct Row {
+        const char* name;
+        char letter;
+        Wall from;
+        Wall load;
+        std::optional<Wall> booked;
+        std::int32_t end = platform::kTimeMax;
+    } rows[] = {
+        {"daily, loaded after the spring change", 'D', L(1996, 3, 8, 9, 0), L(1996, 3, 12, 12, 0),
+         L(1996, 3, 13, 9, 0)},
+        {"loaded exactly at a run: the next one", 'D', L(1996, 3, 8, 9, 0), L(1996, 3, 12, 9, 0),
+         L(1996, 3, 13, 9, 0)},
+        {"future time unchanged", 'D', L(1996, 3, 8, 9, 0), L(1996, 3, 8, 8, 0),
+         L(1996, 3, 8, 9, 0)},
+        {"weekdays loaded on a saturday", 'K', L(1996, 3, 8, 10, 0), L(1996, 3, 9, 12, 0),
+         L(1996, 3, 11, 10, 0)},
+        {"weekly keeps its weekday", 'W', L(1996, 10, 28, 10, 0), L(1996, 11, 5, 0, 0),
+         L(1996, 11, 11, 10, 0)},
+        {"monthly on the 31st waits for a month that has it", 'T', L(1996, 1, 31, 10, 0),
+         L(1996, 4, 15, 0, 0), L(1996, 5, 31, 10, 0)},
+        {"month end loaded in the middle of a month", 'E', L(1996, 1, 31, 10, 0),
+         L(1996, 3, 15, 0, 0), L(1996, 3, 31, 10, 0)},
+        {"hourly stays steps of an hour", 'H', L(1996, 11, 3, 0, 30), L(1996, 11, 3, 0, 30, 5400),
+         L(1996, 11, 3, 0, 30, 7200)},
+        {"loaded after its end: dropped", 'D', L(1996, 3, 8, 9, 0), L(1996, 3, 12, 12, 0),
+         std::nullopt, At(1996, 3, 10, 0, 0)},
+        {"past the largest time: the entry ends", 'T', L(2037, 12, 31, 10, 0), L(2038, 1, 1, 0, 0),
+         std::nullopt},
+    };
+    for (const auto& row : rows) {
+        const auto booked =
+            BookLoadedEntry(row.from.Time(), row.end, row.letter, row.load.Time(), clock,
+                            platform::LocalConverter(), schedule::DayRule::KeepTimeOfDay);
+        const auto want =
+            row.booked ? std::optional<std::int32_t>(row.booked->Time()) : std::nullopt;
+        EXPECT_EQ(booked, want) << row.name;
+    }
+}
+
+TEST_F(RecurrenceTest, RebookAfterRunKeepsTheTimeOfDay) {
+    runList.AddEntry(Entry(At(1996, 3, 9, 9, 0), 'D'));
+    runList.LoadHeadEntry();
+    runList.RemoveEntryAt(0);
+    RebookAfterRun(runList, schedule::DayRule::KeepTimeOfDay);
+    EXPECT_EQ(Times(), std::vector<std::int32_t>{At(1996, 3, 10, 9, 0)});
+}
+
+TEST(KeepTimeOfDay, FirstRunOfANewEntry) {
+    using schedule::DayRule;
+    EnvGuard tz{"TZ", kEastern};
+    // Saturday 9 March 1996: the next weekday is after the change.
+    EXPECT_EQ(schedule::SkipWeekend(At(1996, 3, 9, 10, 0), DayRule::KeepTimeOfDay),
+              At(1996, 3, 11, 10, 0));
+    EXPECT_EQ(schedule::SkipWeekend(At(1996, 3, 9, 10, 0)), At(1996, 3, 11, 11, 0));
+    EXPECT_EQ(schedule::WalkToMonthEnd(At(1996, 11, 1, 10, 0), DayRule::KeepTimeOfDay),
+              At(1996, 11, 30, 10, 0));
+    EXPECT_EQ(schedule::WalkToMonthEnd(At(1996, 11, 1, 10, 0)), At(1996, 11, 30, 9, 0));
+    const std::int32_t onAWeekday = At(1996, 3, 12, 10, 0);
+    EXPECT_EQ(schedule::SkipWeekend(onAWeekday, DayRule::KeepTimeOfDay), onAWeekday);
+}
+
+TEST(NextRunTimes, UpToTheCountAndTheEnd) {
+    using schedule::DayRule;
+    EnvGuard tz{"TZ", kEastern};
+    const std::int32_t t = At(1996, 3, 9, 9, 0);
+    struct Row {
+        const char* name;
+        char letter;
+        std::int32_t end;
+        DayRule rule;
+        std::vector<std::int32_t> times;
+    } rows[] = {
+        {"daily, time of day kept",
+         'D',
+         platform::kTimeMax,
+         DayRule::KeepTimeOfDay,
+         {t, At(1996, 3, 10, 9, 0), At(1996, 3, 11, 9, 0)}},
+        {"daily, whole days",
+         'D',
+         platform::kTimeMax,
+         DayRule::WholeDays,
+         {t, At(1996, 3, 10, 10, 0), At(1996, 3, 11, 10, 0)}},
+        {"the end after the second", 'H', t + 3600, DayRule::WholeDays, {t, t + 3600}},
+        {"the end before the first", 'H', t - 1, DayRule::WholeDays, {t}},
+        {"once", 'O', platform::kTimeMax, DayRule::KeepTimeOfDay, {t}},
+    };
+    for (const auto& row : rows) {
+        schedule::TimedEntry entry;
+        entry.tNextRun = t;
+        entry.tEnd = row.end;
+        entry.chFrequency = row.letter;
+        EXPECT_EQ(schedule::NextRunTimes(entry, 3, row.rule), row.times) << row.name;
+    }
+}
+
 // The calendar walks find their day by halving the way there. They must stop
 // exactly where a walk looking at every day would, in zones whose changes fall
 // at midnight (a date with no midnight), move the clock by half an hour, or by

@@ -182,6 +182,26 @@ TEST_F(ScheduleFileTest, PastEntriesAreBookedOnLoad) {
     EXPECT_FALSE(file.bChanged);
 }
 
+// Loading brings past times forward by the day rule asked at the load.
+TEST_F(ScheduleFileTest, PastEntriesAreBookedByTheDayRule) {
+    EnvGuard eastern{"TZ", "EST5EDT,M3.2.0,M11.1.0"};  // summer time ends on 4 November 2001
+    const auto local = [](int day, int hour) {
+        return std::to_string(platform::FromLocal(2001, 11, day, hour, 0, 1));
+    };
+    clock.Set(platform::FromLocal(2001, 11, 5, 12, 0, 0));
+    const std::string bytes =
+        "Version=4.0\r\n" + local(2, 9) + " 2082758399 D 1 /bin/daily " + kMark + " p0 d\r\n";
+    auto rule = schedule::DayRule::WholeDays;
+    file.SetDayRule([&rule] { return rule; });
+    for (const auto& [dayRule, hour] : {std::pair{schedule::DayRule::WholeDays, 8},
+                                        std::pair{schedule::DayRule::KeepTimeOfDay, 9}}) {
+        rule = dayRule;
+        ASSERT_TRUE(Load("daily.plx", bytes));
+        ASSERT_EQ(Entries().size(), 1u);
+        EXPECT_EQ(std::to_string(Entries()[0].tNextRun), local(6, hour));
+    }
+}
+
 // Past 2038-01-19 03:14:07 UTC no entry time can lie ahead of the clock:
 // loading then keeps every entry as it stands instead of dropping them all.
 TEST_F(ScheduleFileTest, ClockPastTheLastTimeKeepsEveryEntry) {

@@ -15,6 +15,7 @@ TEST(ProgramSettingsTest, DefaultsWithoutAFile) {
     settings.ReadOptions();
     EXPECT_FALSE(settings.bHideIcon);
     EXPECT_TRUE(settings.bAssocWarning);
+    EXPECT_EQ(settings.Rule(), schedule::DayRule::WholeDays);
     EXPECT_EQ(settings.ReadTime(), 100u);
 }
 
@@ -27,11 +28,13 @@ TEST(ProgramSettingsTest, OnlyTheFirstCharacterOfAnOptionCounts) {
                 {"true", false}, {"", false},  {"0", false}};
     for (const auto& row : rows) {
         dir.Write("SCHEDULE.INI", std::string("[SCHEDULE]\nHideIcon=") + row.value +
-                                      "\nAssociationWarning=" + row.value + "\n");
+                                      "\nAssociationWarning=" + row.value +
+                                      "\nKeepTimeOfDay=" + row.value + "\n");
         ProgramSettings settings(dir / "SCHEDULE.INI");
         settings.ReadOptions();
         EXPECT_EQ(settings.bHideIcon, row.on) << row.value;
         EXPECT_EQ(settings.bAssocWarning, row.on) << row.value;
+        EXPECT_EQ(settings.bKeepTimeOfDay, row.on) << row.value;
     }
 }
 
@@ -48,6 +51,21 @@ TEST(ProgramSettingsTest, FlipsAreWrittenAndReadBack) {
     restarted.ReadOptions();
     EXPECT_FALSE(restarted.bHideIcon);
     EXPECT_FALSE(restarted.bAssocWarning);
+}
+
+TEST(ProgramSettingsTest, KeepTimeOfDayIsWrittenAmongTheOthersAndReadBack) {
+    TempFolder dir;
+    dir.Write("SCHEDULE.INI", "[SCHEDULE]\nTime=50\nHideIcon=1\n");
+    ProgramSettings settings(dir / "SCHEDULE.INI");
+    settings.ReadOptions();
+    settings.SetKeepTimeOfDay(true);
+    EXPECT_EQ(settings.Rule(), schedule::DayRule::KeepTimeOfDay);
+    EXPECT_EQ(ReadFile(settings.File()), "[SCHEDULE]\nTime=50\nHideIcon=1\nKeepTimeOfDay=1\n");
+    ProgramSettings restarted(settings.File());
+    restarted.ReadOptions();
+    EXPECT_EQ(restarted.Rule(), schedule::DayRule::KeepTimeOfDay);
+    restarted.SetKeepTimeOfDay(false);
+    EXPECT_EQ(ReadFile(settings.File()), "[SCHEDULE]\nTime=50\nHideIcon=1\nKeepTimeOfDay=0\n");
 }
 
 TEST(ProgramSettingsTest, TimeValues) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -108,6 +109,35 @@ class EntryDialogTest : public QObject {
         QCOMPARE(stored.tEnd, platform::FromLocal(2035, 12, 31, 13, 0, 59));
         QCOMPARE(stored.szDirectory, std::string("/bin"));
         QVERIFY(desk.file.bChanged);
+    }
+
+    // The line of next runs is read only, takes no focus, and follows what
+    // is typed, with the day rule of the settings.
+    void theNextRunsFollowTheTyping() {
+        testing_support::EnvGuard zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");  // 31 March 1996
+        Desk desk;
+        desk.settings.SetKeepTimeOfDay(true);
+        QString before, after;
+        Qt::FocusPolicy focus = Qt::StrongFocus;
+        WhenOpen([&](TemplateDialog& dialog) {
+            auto* line = dialog.ControlAs<QLabel>(px::kNextRuns);
+            focus = line->focusPolicy();
+            before = line->text();
+            dialog.ControlAs<QComboBox>(px::kStartMonth)->setCurrentIndex(2);
+            dialog.Command(px::kStartMonth);
+            for (const auto& [id, text] : {std::pair{px::kStartDay, "30"}, {px::kStartHour, "10"}})
+                dialog.ControlAs<QLineEdit>(id)->setText(text);
+            Click(dialog, px::kStartAm);
+            dialog.ControlAs<QComboBox>(px::kFrequency)->setCurrentIndex(4);  // Daily
+            dialog.Command(px::kFrequency);
+            after = line->text();
+            dialog.done(2);
+        });
+        schedule::ui::AddEntryDialog(nullptr, desk.context);
+        QCOMPARE(focus, Qt::NoFocus);
+        QCOMPARE(before, QString("Next run: 07/04/96\u00a0at\u00a001:05pm"));
+        QCOMPARE(after, QString("Next runs: 03/30/96\u00a0at\u00a010:05am, "
+                                "03/31/96\u00a0at\u00a010:05am, 04/01/96\u00a0at\u00a010:05am"));
     }
 
     void editThenCancelLeavesBothListsAsTheyWere() {

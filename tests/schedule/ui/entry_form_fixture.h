@@ -85,6 +85,7 @@ struct EntryFormFixture : RunListFixture {
     platform::SetClock clock{platform::FromLocal(1996, 7, 4, 13, 5, 30)};
     bool bChanged = false;
     bool bAssocWarning = true;
+    schedule::DayRule dayRule = schedule::DayRule::WholeDays;
     MemoryView view;
 
     schedule::ui::EntryForm MakeForm() { return MakeForm(view); }
@@ -93,7 +94,9 @@ struct EntryFormFixture : RunListFixture {
                                         .bChanged = bChanged,
                                         .checks = {boxes, shell, launcher, bAssocWarning},
                                         .clock = clock,
-                                        .monthNames = text.MonthNames()},
+                                        .monthNames = text.MonthNames(),
+                                        .dateText = text,
+                                        .dayRule = dayRule},
                                        formView);
     }
 };

@@ -300,6 +300,80 @@ TEST_F(EntryFormTest, MonthEndWalksWholeDaysAcrossASummerTimeChange) {
     EXPECT_EQ(Stored().tNextRun, At(1996, 3, 31, 11, 0, 1));
 }
 
+// With the time of day kept, the first run of a Month End or Weekdays entry
+// is at the typed time on its day, across a change of the clock too.
+TEST_F(EntryFormTest, TheFirstRunKeepsTheTypedTimeOfDayWithTheOption) {
+    EnvGuard zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    dayRule = schedule::DayRule::KeepTimeOfDay;
+    EntryForm keeping = MakeForm();
+    view.form = &keeping;
+    const std::pair<int, std::int64_t> rows[] = {
+        {px::kMonthEnd, At(1996, 3, 31, 10, 0, 1)},
+        {px::kWeekdays, At(1996, 4, 1, 10, 0, 1)},  // from Saturday 30 March
+    };
+    for (const auto& [frequency, start] : rows) {
+        runList.Clear();
+        keeping.StartAdd("/bin/true");
+        view.Choose(px::kFrequency, frequency);
+        SetStart(3, "30", "1996", "10", false, "00");
+        view.Click(px::kOk);
+        EXPECT_EQ(Stored().tNextRun, start) << frequency;
+    }
+}
+
+// The line of next runs follows the fields: each row is typed into an Add
+// form, then one more field is changed, as a user would.
+TEST_F(EntryFormTest, TheNextRunsFollowTheFields) {
+    EnvGuard zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");  // the change is on 31 March 1996
+    struct Row {
+        const char* name;
+        schedule::DayRule rule;
+        int frequency;
+        const char* startYear;
+        const char* endYear;
+        const char* shown;
+    } rows[] = {
+        {"daily, whole days", schedule::DayRule::WholeDays, 4, "1996", "2001",
+         "Next runs: 03/30/96 at 10:00am, 03/31/96 at 11:00am, 04/01/96 at 11:00am"},
+        {"daily, the time of day kept", schedule::DayRule::KeepTimeOfDay, 4, "1996", "2001",
+         "Next runs: 03/30/96 at 10:00am, 03/31/96 at 10:00am, 04/01/96 at 10:00am"},
+        {"weekdays start on monday", schedule::DayRule::KeepTimeOfDay, px::kWeekdays, "1996",
+         "2001", "Next runs: 04/01/96 at 10:00am, 04/02/96 at 10:00am, 04/03/96 at 10:00am"},
+        {"once: its start alone", schedule::DayRule::WholeDays, px::kOnce, "1996", "1990",
+         "Next run: 03/30/96 at 10:00am"},
+        {"the end before the second run", schedule::DayRule::WholeDays, 4, "1996", "1996",
+         "Next run: 03/30/96 at 10:00am"},
+        {"start not before the end", schedule::DayRule::WholeDays, 4, "1996", "1990",
+         "Next runs: none"},
+        {"a start that cannot be stored", schedule::DayRule::WholeDays, 4, "96", "2001",
+         "Next runs: none"},
+    };
+    for (const auto& row : rows) {
+        dayRule = row.rule;
+        MemoryView rowView;
+        EntryForm rowForm = MakeForm(rowView);
+        rowView.form = &rowForm;
+        rowForm.StartAdd("/bin/true");
+        rowView.Select(px::kStartMonth, 2);
+        rowView.SetText(px::kStartDay, "30");
+        rowView.SetText(px::kStartHour, "10");
+        rowView.SetText(px::kStartMinute, "00");
+        rowView.SetChecked(px::kStartPm, false);
+        rowView.Type(px::kStartYear, row.startYear);
+        rowView.Select(px::kEndMonth, 2);
+        rowView.SetText(px::kEndDay, "30");
+        rowView.Type(px::kEndYear, row.endYear);
+        rowView.Choose(px::kFrequency, row.frequency);
+        EXPECT_EQ(rowView.Text(px::kNextRuns), row.shown) << row.name;
+    }
+    // An arrow step counts as a change of its field.
+    form.StartAdd("/bin/true");
+    view.Choose(px::kFrequency, px::kOnce);
+    SetStart(3, "30", "1996", "10", false, "00");
+    form.OnArrow(px::kStartDayArrows, +1);
+    EXPECT_EQ(view.Text(px::kNextRuns), "Next run: 03/31/96 at 10:00am");
+}
+
 TEST_F(EntryFormTest, AStartTypedInTheSpringGapLandsAsFarPastIt) {
     EnvGuard zone("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
     form.StartAdd("/bin/true");

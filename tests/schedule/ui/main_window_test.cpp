@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
@@ -22,6 +23,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -535,6 +537,60 @@ class MainWindowTest : public QObject {
         else
             QVERIFY(ini.find("Time=" + stored.toStdString()) != std::string::npos);
         QCOMPARE(h.w().Timers().Period(schedule::kCheckTimerId), period);
+    }
+
+    // The check box below the buttons: shown as the file has it, stored by
+    // OK alone; the tool tips of the list's lines book by it at once. The
+    // tool tip shows a command line that looks like markup as it is.
+    void keepTimeOfDayInTheSettingsDialog_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("laterRuns");
+        QTest::newRow("turned on") << ""
+                                   << "OK"
+                                   << "KeepTimeOfDay=1"
+                                   << "09:00am";
+        QTest::newRow("turned off") << "KeepTimeOfDay=1\n"
+                                    << "OK"
+                                    << "KeepTimeOfDay=0"
+                                    << "10:00am";
+        QTest::newRow("cancel") << ""
+                                << "Cancel"
+                                << ""
+                                << "10:00am";
+    }
+    void keepTimeOfDayInTheSettingsDialog() {
+        QFETCH(QString, before);
+        QFETCH(QString, button);
+        QFETCH(QString, stored);
+        QFETCH(QString, laterRuns);
+        testing_support::EnvGuard zone("TZ", "GMT0BST,M3.5.0/1,M10.5.0");  // 31 March 2030
+        Harness h(before.toStdString());
+        const auto due = platform::FromLocal(2030, 3, 30, 9, 0, 1);
+        h.Start({std::to_string(due) + " 2082758399 D 1 /bin/echo <b>x</b> \x12 p0 dBackup"});
+        bool shown = false;
+        WhenModalOpens(&h.scope, [&](QWidget* modal) {
+            auto* box = modal->findChild<QCheckBox*>("id202");
+            shown = box->isChecked();
+            QTest::keyClick(box, Qt::Key_Space);
+            ClickButton(modal, button);
+        });
+        h.w().OnCommand(res::kCmdSettings);
+        QCOMPARE(shown, !before.isEmpty());
+        const std::string ini = std::filesystem::exists(h.dir / "SCHEDULE.INI") ? h.Ini() : "";
+        if (stored.isEmpty())
+            QVERIFY(ini.find("KeepTimeOfDay=") == std::string::npos);
+        else
+            QVERIFY(ini.find(stored.toStdString() + "\n") != std::string::npos);
+
+        QTextDocument tip;
+        tip.setHtml(h.List()->model()->index(0, 0).data(Qt::ToolTipRole).toString());
+        QCOMPARE(tip.toPlainText(),
+                 "Command Line: /bin/echo <b>x</b>\nFrequency: Daily\n"
+                 "Ends: 12/31/35 at 11:59pm\nNext runs: 03/30/30 at 09:00am, "
+                 "03/31/30 at " +
+                     laterRuns + ", 04/01/30 at " + laterRuns);
     }
 
     void aboutBoxShowsNameAndVersion() {
