@@ -23,6 +23,7 @@ enum CommandId : int {
     kCmdAssocWarning = 2014,
     kCmdHideIcon = 2015,
     kCmdTestEntry = 2016,
+    kCmdSessionStart = 2017,
     kCmdCut = 2021,
     kCmdCopy = 2022,
     kCmdPaste = 2023,
@@ -35,6 +36,7 @@ enum MenuItemFlag : unsigned {
     kItemPlain = 0,
     kItemChecked = 1u << 0,
     kItemSeparator = 1u << 1,
+    kItemCheckable = 1u << 2,  ///< a check mark the program sets
 };
 
 /// One item of a popup. Its key label is not part of the text: the window
@@ -72,6 +74,7 @@ inline constexpr MenuItem kPxConfigureItems[] = {
     {kCmdSettings, "&Settings..."},
     {kCmdAssocWarning, "&Association Warning", kItemChecked},
     {kCmdHideIcon, "&Hide Icon", kItemChecked},
+    {kCmdSessionStart, "Start &with the Session", kItemCheckable},
 };
 inline constexpr MenuItem kPxHelpItems[] = {
     {kCmdHelpContents, "&Contents"},

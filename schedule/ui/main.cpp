@@ -4,8 +4,10 @@
 // file to open; "--help" and "--version" alone print usage or the version,
 // unless a file of that name exists. Without a display the program runs its schedule all the same,
 // without a window, and writes its messages to standard error. A file that
-// another schedule holds is not loaded; without a display the program then
-// has nothing to run and ends.
+// another schedule holds is not loaded: that schedule's window is brought
+// forward instead, over the session bus, and this one ends; where that cannot
+// be done it starts without the file, or, without a display, has nothing to
+// run and ends.
 
 #include <QApplication>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/run_log.h"
+#include "platform/session_start.h"
 #include "schedule/resources/strings.h"
 #include "schedule/ui/main_window.h"
 
@@ -66,6 +69,7 @@ bool PrintedHelpOrVersion(const std::string& commandLine) {
 int main(int argc, char** argv) {
     const std::string commandLine = schedule::ui::JoinCommandLine(argc, argv);
     if (PrintedHelpOrVersion(commandLine)) return 0;
+    const bool startedBySession = platform::TakeStartedBySession();
     const platform::DisplayChoice display = platform::PrepareDisplay("schedule");
     if (display.withoutDisplay) g_standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
     // Qt sees no arguments: every one of them belongs to the file name, Qt's
@@ -84,13 +88,24 @@ int main(int argc, char** argv) {
     platform::FileRunLog runLog(platform::StateFolder("schedule") / "schedule.log", "schedule");
     platform::DesktopShell shell(&runLog);
     platform::SystemFileLocks locks(platform::RuntimeFolder("schedule") / "locks");
+    schedule::ui::SessionBusHolders holders;
     schedule::ui::MainWindow window({.clock = clock,
                                      .boxes = boxes,
                                      .shell = shell,
                                      .locks = locks,
                                      .runLog = &runLog,
-                                     .display = display});
-    if (!window.Start(commandLine) && display.withoutDisplay) return 0;
+                                     .display = display,
+                                     .holders = &holders,
+                                     .startedBySession = startedBySession});
+    switch (window.Start(commandLine)) {
+        case schedule::ui::StartOutcome::HolderInFront:
+            return 0;
+        case schedule::ui::StartOutcome::FileHeld:
+            if (display.withoutDisplay) return 0;  // nothing to run
+            break;
+        case schedule::ui::StartOutcome::Shown:
+            break;
+    }
     app.exec();
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <system_error>
 
 #include "schedule/core/run_times_text.h"
 #include "schedule/resources/menu.h"
@@ -111,7 +113,8 @@ MainWindow::MainWindow(MainWindowParts parts)
                      QMetaObject::invokeMethod(
                          this, [this] { m_commands.Delete(); }, Qt::QueuedConnection);
                  }),
-      m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))) {
+      m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))),
+      m_sessionStart(m_parts.sessionStartFolder, m_parts.program) {
     if (!m_parts.quit) m_parts.quit = [] { QCoreApplication::exit(0); };
     m_launcher.SetRunLog(m_parts.runLog);
     m_commands.SetDesktopClipboard([](const std::string& line) {
@@ -172,15 +175,73 @@ MainWindow::~MainWindow() {
     m_timers.Stop(kHideTimerId);
 }
 
-bool MainWindow::Start(const std::string& commandLine) {
-    const bool taken = commandLine.empty() || m_file.TakeFileName(commandLine);
-    if (!commandLine.empty() && taken) {
+StartOutcome MainWindow::Start(const std::string& commandLine) {
+    const auto showWindow = [this] {
+        // Started with the session and Hide Icon on: straight to the tray,
+        // or minimised, for the hide timer, until a tray is there.
+        if (!m_parts.startedBySession || !m_settings.bHideIcon)
+            show();
+        else if (m_parts.trayAvailable())
+            HideToTray();
+        else
+            showMinimized();
+    };
+    if (commandLine.empty()) {
+        showWindow();
+        return StartOutcome::Shown;
+    }
+    // Another schedule holds the file: its window, not a second one, is the
+    // one to work in. Without a display here there is nobody to show it to.
+    const bool heldElsewhere =
+        m_parts.locks.Lock(commandLine).status == platform::LockStatus::HeldElsewhere;
+    if (heldElsewhere && m_parts.holders && !m_parts.display.withoutDisplay) {
+        switch (m_parts.holders->BringForward(commandLine)) {
+            case HolderAnswer::CameForward:
+                return StartOutcome::HolderInFront;
+            case HolderAnswer::WithoutWindow:
+                m_parts.boxes.Show({.text = "|" + commandLine +
+                                            "| is in use by another schedule, which runs "
+                                            "without a window.",
+                                    .caption = "Warning",
+                                    .modality = platform::MbModality::Task});
+                showWindow();
+                return StartOutcome::FileHeld;
+            case HolderAnswer::NoAnswer:
+                break;  // told as without a bus
+        }
+    }
+    const bool taken = m_file.TakeFileName(commandLine);
+    if (taken) {
         m_file.LoadScheduleFile(m_file.szFileName);
         m_runList.RebuildDisplayList();
         m_runList.LoadHeadEntry();
     }
-    show();
-    return taken;
+    showWindow();
+    return taken ? StartOutcome::Shown : StartOutcome::FileHeld;
+}
+
+HolderAnswer MainWindow::ComeForward() {
+    if (m_parts.display.withoutDisplay) return HolderAnswer::WithoutWindow;
+    if (m_destroyed) return HolderAnswer::NoAnswer;
+    ShowFromTray();
+    return HolderAnswer::CameForward;
+}
+
+void MainWindow::FlipSessionStart() {
+    const std::filesystem::path file = m_file.szFileName;
+    if (file.empty()) return;
+    const bool on = !m_sessionStart.Has(file);
+    const bool done = on ? m_sessionStart.Add(file, "Schedule: " + file.filename().string())
+                         : m_sessionStart.Remove(file);
+    if (!done) {
+        const std::string reason = std::generic_category().message(errno);
+        m_parts.boxes.Show({.text = "|" + m_sessionStart.EntryFor(file).string() + "| cannot be " +
+                                    (on ? "written" : "removed") + ": " + reason + ".",
+                            .caption = "Start with the Session",
+                            .icon = platform::MbIcon::Warning,
+                            .owner = Handle()});
+    }
+    SetCheck(res::kCmdSessionStart, m_sessionStart.Has(file));
 }
 
 void MainWindow::BuildMenu() {
@@ -202,9 +263,9 @@ void MainWindow::BuildMenu() {
             QAction* action = menu->addAction(text);
             action->setObjectName(QString("cmd%1").arg(item.id));
             action->setData(item.id);
-            if (item.flags & res::kItemChecked) {
+            if (item.flags & (res::kItemChecked | res::kItemCheckable)) {
                 action->setCheckable(true);
-                action->setChecked(true);
+                action->setChecked(item.flags & res::kItemChecked);
             }
             const int id = item.id;
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -225,6 +286,10 @@ void MainWindow::SetCheck(int command, bool on) {
 void MainWindow::SetTitle(const std::string& title) {
     setWindowTitle(QString::fromStdString(title));
     UpdateTrayToolTip();
+    // The title follows every change of the file's name (a file opened,
+    // saved under a new name, or let go): so does the answer on the bus.
+    if (m_parts.holders)
+        m_parts.holders->AnswerFor(m_file.szFileName, [this] { return ComeForward(); });
 }
 
 std::string MainWindow::LineToolTip(int row) const {
@@ -251,6 +316,8 @@ void MainWindow::OnInitMenu() {
                             .hasSelection = m_display.Selection() >= 0,
                             .clipValid = m_clip.bClipValid};
     for (const auto& [id, action] : m_actions) action->setEnabled(!IsGreyed(id, inputs));
+    // The entry may have come or gone outside the program meanwhile.
+    SetCheck(res::kCmdSessionStart, inputs.hasFileName && m_sessionStart.Has(m_file.szFileName));
 }
 
 EntryDialogContext MainWindow::EntryContext() {
@@ -314,6 +381,9 @@ void MainWindow::OnCommand(int command) {
         case res::kCmdHideIcon:
             m_settings.FlipHideIcon();
             SetCheck(command, m_settings.bHideIcon);
+            break;
+        case res::kCmdSessionStart:
+            FlipSessionStart();
             break;
         case res::kCmdTestEntry:
             m_launcher.TestEntry(Handle(), m_runList);

@@ -29,8 +29,10 @@
 #include <functional>
 #include <memory>
 
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_message_boxes.h"
+#include "platform/session_start.h"
 #include "schedule/resources/menu.h"
 #include "tests/schedule/ui/scripted_dialogs.h"
 #include "tests/support/fake_boxes.h"
@@ -39,7 +41,9 @@
 #include "tests/support/temp_folder.h"
 
 using platform::MbResult;
+using schedule::ui::HolderAnswer;
 using schedule::ui::MainWindow;
+using schedule::ui::StartOutcome;
 namespace res = schedule::resources;
 
 namespace {
@@ -85,6 +89,24 @@ std::string Line(std::int32_t next, char letter, const std::string& command,
            description;
 }
 
+/// The schedules holding files, as a table: what the holder of any file
+/// answers, and which file this window answers for.
+struct FakeHolders final : schedule::ui::FileHolders {
+    HolderAnswer answer = HolderAnswer::NoAnswer;
+    std::vector<std::string> asked;
+    std::string answering;
+    std::function<HolderAnswer()> comeForward;
+
+    HolderAnswer BringForward(const std::filesystem::path& file) override {
+        asked.push_back(file.string());
+        return answer;
+    }
+    void AnswerFor(const std::filesystem::path& file, std::function<HolderAnswer()> call) override {
+        answering = file.string();
+        comeForward = std::move(call);
+    }
+};
+
 /// A main window over fakes, its settings in a temporary folder.
 struct Harness {
     testing_support::TempFolder dir;
@@ -96,6 +118,7 @@ struct Harness {
     ScriptedDialogs dialogs;
     bool trayAvailable = true;
     int quits = 0;
+    FakeHolders holders;
     std::unique_ptr<MainWindow> window;
     QObject scope;  ///< waits for modal dialogs end with the test
 
@@ -103,7 +126,7 @@ struct Harness {
     enum class FileDialogs { Scripted, Qt };
 
     explicit Harness(const std::string& settings = "", Boxes boxes = Boxes::Fake,
-                     FileDialogs fileDialogs = FileDialogs::Scripted) {
+                     FileDialogs fileDialogs = FileDialogs::Scripted, bool bySession = false) {
         if (!settings.empty()) dir.Write("SCHEDULE.INI", "[SCHEDULE]\n" + settings);
         window = std::make_unique<MainWindow>(schedule::ui::MainWindowParts{
             .clock = clock,
@@ -116,6 +139,9 @@ struct Harness {
             .fileDialogs = fileDialogs == FileDialogs::Scripted ? &dialogs : nullptr,
             .trayAvailable = [this] { return trayAvailable; },
             .quit = [this] { ++quits; },
+            .holders = &holders,
+            .startedBySession = bySession,
+            .sessionStartFolder = dir / "autostart",
         });
     }
     ~Harness() {
@@ -235,7 +261,7 @@ class MainWindowTest : public QObject {
         const auto held = h.dir.Write(
             "held.plx", "Version=4.0\r\n" + Line(kNow + 60, 'O', "/bin/first", "First") + "\r\n");
         h.locks.elsewhere = {held.string()};
-        QVERIFY(!h.w().Start(held.string()));
+        QCOMPARE(h.w().Start(held.string()), StartOutcome::FileHeld);
         QCOMPARE(h.fakeBoxes.shown.size(), 1u);
         QCOMPARE(h.fakeBoxes.shown[0].text,
                  "|" + held.string() + "| is in use by another schedule.");
@@ -245,6 +271,116 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.Rows(), 0);
         QVERIFY(h.w().isVisible());
         QVERIFY(h.locks.Held().empty());
+    }
+
+    // The schedule holding the file is asked to bring its window forward;
+    // what it answers decides whether this one shows a window at all.
+    void aFileAnotherScheduleHoldsBringsItsWindowForward_data() {
+        QTest::addColumn<HolderAnswer>("answer");
+        QTest::addColumn<StartOutcome>("outcome");
+        QTest::addColumn<QString>("box");  // empty: none
+        QTest::newRow("came forward")
+            << HolderAnswer::CameForward << StartOutcome::HolderInFront << "";
+        QTest::newRow("without a window")
+            << HolderAnswer::WithoutWindow << StartOutcome::FileHeld
+            << "| is in use by another schedule, which runs without a window.";
+        QTest::newRow("no answer") << HolderAnswer::NoAnswer << StartOutcome::FileHeld
+                                   << "| is in use by another schedule.";
+    }
+    void aFileAnotherScheduleHoldsBringsItsWindowForward() {
+        QFETCH(HolderAnswer, answer);
+        QFETCH(StartOutcome, outcome);
+        QFETCH(QString, box);
+        Harness h;
+        const auto held = h.dir.Write("held.plx", "Version=4.0\r\n");
+        h.locks.elsewhere = {held.string()};
+        h.holders.answer = answer;
+        QCOMPARE(h.w().Start(held.string()), outcome);
+        QCOMPARE(h.holders.asked, std::vector<std::string>{held.string()});
+        QStringList shown;
+        for (const auto& request : h.fakeBoxes.shown) shown << QString::fromStdString(request.text);
+        QCOMPARE(shown, box.isEmpty()
+                            ? QStringList()
+                            : QStringList{"|" + QString::fromStdString(held.string()) + box});
+        QCOMPARE(h.w().isVisible(), outcome != StartOutcome::HolderInFront);
+        QVERIFY(h.w().File().szFileName.empty());
+
+        // A file nobody else holds is never asked about.
+        Harness free;
+        free.w().Start(free.dir.Write("free.plx", "Version=4.0\r\n").string());
+        QVERIFY(free.holders.asked.empty());
+    }
+
+    // The window answers for the file it holds, and only while it holds it:
+    // asked, it comes back from the tray or from being minimised.
+    void theWindowAnswersForTheFileItHolds() {
+        Harness h("HideIcon=1\n");
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        const std::string file = (h.dir / "start.plx").string();
+        QCOMPARE(h.holders.answering, file);
+        h.w().showMinimized();
+        QTRY_VERIFY(h.w().isMinimized());
+        h.w().OnTimer(schedule::ui::kHideTimerId);  // hidden to the tray
+        QVERIFY(!h.w().isVisible());
+        QCOMPARE(h.holders.comeForward(), HolderAnswer::CameForward);
+        QVERIFY(h.w().isVisible() && !h.w().isMinimized());
+        h.w().OnCommand(res::kCmdNew);
+        QCOMPARE(h.holders.answering, std::string());
+    }
+
+    void startWithTheSessionWritesAndRemovesTheEntry() {
+        Harness h;
+        h.Start({});
+        QVERIFY(!h.Enabled(res::kCmdSessionStart));  // no file to start
+        h.w().OnCommand(res::kCmdSessionStart);
+        QVERIFY(!std::filesystem::exists(h.dir / "autostart"));
+
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        QVERIFY(h.Enabled(res::kCmdSessionStart));
+        QVERIFY(!h.w().Action(res::kCmdSessionStart)->isChecked());
+        h.w().Action(res::kCmdSessionStart)->trigger();
+        const platform::SessionStart start(h.dir / "autostart", platform::OwnProgramPath());
+        const auto file = h.dir / "start.plx";
+        QVERIFY(start.Has(file));
+        const std::string entry = testing_support::ReadFile(start.EntryFor(file));
+        QVERIFY2(entry.find("Exec=env SCHEDULE_STARTED_BY_SESSION=1 ") != std::string::npos &&
+                     entry.find("\"" + file.string() + "\"") != std::string::npos,
+                 entry.c_str());
+        QVERIFY(h.w().Action(res::kCmdSessionStart)->isChecked());
+        h.w().Action(res::kCmdSessionStart)->trigger();
+        QVERIFY(!start.Has(file));
+        QVERIFY(!h.w().Action(res::kCmdSessionStart)->isChecked());
+        // An entry removed outside the program shows unchecked at the next look.
+        h.w().Action(res::kCmdSessionStart)->trigger();
+        std::filesystem::remove(start.EntryFor(file));
+        QVERIFY(h.Enabled(res::kCmdSessionStart));
+        QVERIFY(!h.w().Action(res::kCmdSessionStart)->isChecked());
+        QVERIFY(h.fakeBoxes.shown.empty());
+    }
+
+    // Started by the session with Hide Icon on: the tray, without a window;
+    // without a tray, minimised; without Hide Icon, as any start.
+    void startedByTheSessionGoesStraightToTheTray() {
+        struct Case {
+            const char* name;
+            const char* settings;
+            bool tray;
+            bool visible, minimised;
+        };
+        const Case cases[] = {
+            {"Hide Icon and a tray", "HideIcon=1\n", true, false, false},
+            {"Hide Icon without a tray", "HideIcon=1\n", false, true, true},
+            {"without Hide Icon", "HideIcon=0\n", true, true, false},
+        };
+        for (const auto& c : cases) {
+            Harness h(c.settings, Harness::Boxes::Fake, Harness::FileDialogs::Scripted, true);
+            h.trayAvailable = c.tray;
+            QCOMPARE(h.w().Start(h.dir.Write("s.plx", "Version=4.0\r\n").string()),
+                     StartOutcome::Shown);
+            QTRY_VERIFY2(h.w().isVisible() == c.visible, c.name);
+            QTRY_VERIFY2(h.w().isMinimized() == c.minimised, c.name);
+            QVERIFY2(bool(h.w().Tray() && h.w().Tray()->isVisible()) == !c.visible, c.name);
+        }
     }
 
     void keysFollowTheGreying() {

@@ -478,16 +478,17 @@ TEST(MenuGreying, EachRuleGreysItsItemsAndNothingElse) {
     using schedule::ui::MenuInputs;
     const MenuInputs none{};
     const MenuInputs all{.hasFileName = true, .hasSelection = true, .clipValid = true};
-    for (const int id :
-         {kCmdSave, kCmdEdit, kCmdDelete, kCmdTestEntry, kCmdCut, kCmdCopy, kCmdPaste}) {
+    for (const int id : {kCmdSave, kCmdSessionStart, kCmdEdit, kCmdDelete, kCmdTestEntry, kCmdCut,
+                         kCmdCopy, kCmdPaste}) {
         EXPECT_TRUE(IsGreyed(id, none)) << id;
         EXPECT_FALSE(IsGreyed(id, all)) << id;
     }
     EXPECT_TRUE(IsGreyed(kCmdSave, {.hasSelection = true, .clipValid = true}));
+    EXPECT_TRUE(IsGreyed(kCmdSessionStart, {.hasSelection = true, .clipValid = true}));
     EXPECT_FALSE(IsGreyed(kCmdCut, {.hasSelection = true}));
     EXPECT_TRUE(IsGreyed(kCmdPaste, {.hasFileName = true, .hasSelection = true}));
-    const std::set<int> ruled{kCmdSave, kCmdEdit, kCmdDelete, kCmdTestEntry,
-                              kCmdCut,  kCmdCopy, kCmdPaste};
+    const std::set<int> ruled{kCmdSave,      kCmdSessionStart, kCmdEdit, kCmdDelete,
+                              kCmdTestEntry, kCmdCut,          kCmdCopy, kCmdPaste};
     for (const auto& popup : kPxMenu.popups) {
         for (const auto& item : popup.items) {
             EXPECT_EQ(IsGreyed(item.id, none), ruled.contains(item.id)) << item.id;
