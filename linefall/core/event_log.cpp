@@ -31,11 +31,8 @@ int CEventLog::Write(std::string_view text, int level) {
     line += "\r\n";
     if (level == kLogError) m_bErrorSeen = true;
 
-    // A missing folder is made, and the line tried once more.
-    const bool written =
-        platform::AppendToFile(m_strFileName, line) ||
-        (platform::MakeFolderOf(m_strFileName) && platform::AppendToFile(m_strFileName, line));
-    if (!written) {
+    // A missing folder is made; a line is written whole or not at all.
+    if (!platform::AppendToFile(m_strFileName, line)) {
         if (m_boxes) {
             platform::MessageBoxRequest box;
             box.text = "Error Opening Log";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -53,13 +54,19 @@ struct ChildReaper::State {
                         blind = true;
                 }
             }
-            if (poll(watched.data(), watched.size(), blind ? kBlindSweepMs : -1) < 0) continue;
-            if (watched[0].revents & POLLIN) {
+            const int ready = poll(watched.data(), watched.size(), blind ? kBlindSweepMs : -1);
+            if (ready < 0 && errno == EINTR) continue;
+            // Any other failure (more descriptors than the process may have,
+            // no memory) tells nothing: every child is asked, once a sweep's
+            // time has passed, rather than none, again and again at once.
+            const bool askAll = ready < 0;
+            if (askAll) std::this_thread::sleep_for(std::chrono::milliseconds(kBlindSweepMs));
+            if (ready > 0 && (watched[0].revents & POLLIN)) {
                 eventfd_t count = 0;
                 eventfd_read(wake, &count);
             }
             std::unordered_set<int> signalled;
-            for (auto w = watched.begin() + 1; w != watched.end(); ++w)
+            for (auto w = watched.begin() + 1; w != watched.end() && ready > 0; ++w)
                 if (w->revents != 0) signalled.insert(w->fd);
             std::vector<std::pair<OnEnd, ProgramEnd>> ended;
             {
@@ -70,7 +77,7 @@ struct ChildReaper::State {
                     // programs cost nothing per ending one.
                     int status = 0;
                     int got = 0;
-                    if (it->pidfd < 0 || signalled.contains(it->pidfd)) {
+                    if (askAll || it->pidfd < 0 || signalled.contains(it->pidfd)) {
                         while ((got = waitpid(it->pid, &status, WNOHANG)) < 0 && errno == EINTR) {
                         }
                     }

@@ -16,28 +16,33 @@ std::filesystem::path Home() {
     return (home && *home) ? std::filesystem::path(home) : std::filesystem::path("/");
 }
 
-std::filesystem::path XdgFolder(const char* variable, const char* fallback,
-                                std::string_view program) {
+std::filesystem::path XdgBase(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
-    std::filesystem::path base =
-        (value && *value) ? std::filesystem::path(value) : Home() / fallback;
-    return base / std::string(program);
+    return (value && *value) ? std::filesystem::path(value) : Home() / fallback;
+}
+
+std::filesystem::path RuntimeBase() {
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    return (value && *value) ? std::filesystem::path(value) : std::filesystem::path();
 }
 
 }  // namespace
 
 std::filesystem::path ConfigFolder(std::string_view program) {
-    return XdgFolder("XDG_CONFIG_HOME", ".config", program);
+    return XdgBase("XDG_CONFIG_HOME", ".config") / std::string(program);
 }
 
 std::filesystem::path StateFolder(std::string_view program) {
-    return XdgFolder("XDG_STATE_HOME", ".local/state", program);
+    return XdgBase("XDG_STATE_HOME", ".local/state") / std::string(program);
 }
 
-std::filesystem::path RuntimeFolder(std::string_view program) {
-    const char* value = std::getenv("XDG_RUNTIME_DIR");
-    if (value && *value) return std::filesystem::path(value) / std::string(program);
-    return StateFolder(program);
+std::vector<OwnFolder> LockFolders(std::string_view program) {
+    const std::filesystem::path below = std::filesystem::path(std::string(program)) / "locks";
+    std::vector<OwnFolder> folders;
+    if (const auto runtime = RuntimeBase(); !runtime.empty())
+        folders.push_back({runtime, below, false});
+    folders.push_back({XdgBase("XDG_STATE_HOME", ".local/state"), below, true});
+    return folders;
 }
 
 std::vector<std::filesystem::path> DataFolders() {

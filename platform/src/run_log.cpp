@@ -39,10 +39,7 @@ void FileRunLog::Record(std::string_view line) {
     text += line;
     text += '\n';
     std::lock_guard lock(m_mutex);
-    // The folder is made only when the first append finds it missing.
-    if (AppendToFile(m_file, text) || (MakeFolderOf(m_file) && AppendToFile(m_file, text)) ||
-        m_noticed)
-        return;
+    if (AppendToFile(m_file, text) || m_noticed) return;
     m_noticed = true;
     std::fprintf(stderr, "%s %s: the run log %s cannot be written (%s); runs are not recorded\n",
                  LocalTimeStamp().c_str(), m_program.c_str(), m_file.c_str(), std::strerror(errno));

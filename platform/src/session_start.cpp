@@ -81,7 +81,8 @@ bool SessionStart::Add(const std::filesystem::path& file, std::string_view name)
         "Icon=" +
         StringValue(m_program.stem().string()) + "\n";
     const auto where = EntryFor(file);
-    return WriteWholeFile(where, entry) || (MakeFolderOf(where) && WriteWholeFile(where, entry));
+    // The folder is made (private to the user) where it is missing.
+    return OpenOwnFolder({.base = m_folder, .below = {}}) && WriteWholeFile(where, entry);
 }
 
 bool SessionStart::Remove(const std::filesystem::path& file) const {

@@ -114,7 +114,7 @@ bool ScheduleFile::SaveScheduleFile(platform::WindowHandle owner) {
         bytes += "\r\n";
     });
     m_cursors.ShowBusy(owner);
-    const bool written = platform::WriteWholeFile(szFileName, bytes);
+    const bool written = m_locks.Write(szFileName, bytes, m_lock.get());
     m_cursors.RestoreCursor();
     if (!written) {
         m_boxes.Show({.text = "Cannot write to " + szFileName + ".",
@@ -136,6 +136,12 @@ bool ScheduleFile::TakeFileName(const std::string& name) {
                       .modality = platform::MbModality::Task});
         return false;
     }
+    // Said once for each file; the file is used all the same, as it always was.
+    if (!taken.notice.empty())
+        m_boxes.Show({.text = taken.notice,
+                      .caption = "Warning",
+                      .icon = platform::MbIcon::Warning,
+                      .modality = platform::MbModality::Task});
     // The new lock is taken before the old one goes: the same file named
     // again keeps its lock throughout.
     m_lock = std::move(taken.lock);

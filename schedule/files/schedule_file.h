@@ -51,16 +51,17 @@ class ScheduleFile {
     bool LoadScheduleFile(const std::string& name);
 
     /// Writes hSort to szFileName through platform::WriteWholeFile (links
-    /// followed, owner and rights kept). False, after "Cannot write to
-    /// <name>.", when the file cannot be written; the old file is then left
-    /// whole.
+    /// followed, owner and rights kept), the file's lock going with it to the
+    /// new file. False, after "Cannot write to <name>.", when the file cannot
+    /// be written; the old file is then left whole.
     bool SaveScheduleFile(platform::WindowHandle owner);
 
     /// Makes `name` the schedule's name (szFileName) and takes its lock,
     /// letting go of the lock of the former name. False, after "|name| is in
     /// use by another schedule.", when another process holds that lock; the
     /// name and the lock held are then as they were. Where no lock can be had
-    /// at all, the name is taken all the same.
+    /// at all, the name is taken all the same, after a warning that says why
+    /// (once for each file).
     bool TakeFileName(const std::string& name);
     /// Empties the schedule's name and lets go of its lock.
     void DropFileName();

@@ -4,12 +4,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <cinttypes>
-#include <cstdint>
-#include <cstdio>
 
 #include "platform/file_lock.h"
-#include "platform/stable_hash.h"
 
 namespace schedule::ui {
 namespace {
@@ -19,9 +15,11 @@ constexpr const char* kInterface = "org.example.timekeep.schedule.Window";
 constexpr const char* kCameForward = "came-forward";
 constexpr const char* kWithoutWindow = "without-window";
 
-/// The file as its lock knows it: every name of one file gives one identity.
+/// The file as its lock knows it (device and file number): every name of one
+/// file gives one identity. Empty when the file cannot be looked at.
 QString Identity(const std::filesystem::path& file) {
-    return QString::fromStdString(platform::LockName(file).string());
+    const auto identity = platform::IdentityOf(file);
+    return identity ? QString::fromStdString(platform::IdentityText(*identity)) : QString();
 }
 
 }  // namespace
@@ -59,12 +57,10 @@ class HolderService final : public QDBusVirtualObject {
 };
 
 std::string HolderBusName(const std::filesystem::path& file) {
-    // Bus names allow neither "/" nor most of what a path may hold.
-    const QByteArray identity = Identity(file).toUtf8();
-    char name[80];
-    std::snprintf(name, sizeof name, "%s.F%016" PRIx64, kInterface,
-                  platform::StableHash({identity.constData(), std::size_t(identity.size())}));
-    return name;
+    // The identity's text is made of what an element of a bus name may hold.
+    const QString identity = Identity(file);
+    if (identity.isEmpty()) return {};
+    return std::string(kInterface) + "." + identity.toStdString();
 }
 
 SessionBusHolders::SessionBusHolders() : m_service(std::make_unique<HolderService>()) {
@@ -81,9 +77,10 @@ SessionBusHolders::~SessionBusHolders() {
 
 HolderAnswer SessionBusHolders::BringForward(const std::filesystem::path& file) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return HolderAnswer::NoAnswer;
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(HolderBusName(file)),
-                                                       kPath, kInterface, "ComeForward");
+    const std::string name = HolderBusName(file);
+    if (!bus.isConnected() || name.empty()) return HolderAnswer::NoAnswer;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromStdString(name), kPath,
+                                                       kInterface, "ComeForward");
     call << Identity(file);
     const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerMs);
     if (reply.type() != QDBusMessage::ReplyMessage) return HolderAnswer::NoAnswer;

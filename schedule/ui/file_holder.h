@@ -1,7 +1,8 @@
 #pragma once
 // One window for each schedule file on a desktop session. The schedule that
 // holds a file's lock answers on the session bus, under a name made from the
-// file's identity (the name its lock goes by); a start asked to open that file
+// file's identity (its device and file number, as its lock is named); a start
+// asked to open that file
 // (from the file manager, a second start, an autostart entry) asks it to
 // bring its window forward instead of opening a second, empty one.
 //
@@ -35,7 +36,8 @@ class FileHolders {
                            std::function<HolderAnswer()> comeForward) = 0;
 };
 
-/// The name on the session bus of the schedule holding `file`.
+/// The name on the session bus of the schedule holding `file`; empty when
+/// the file cannot be looked at.
 std::string HolderBusName(const std::filesystem::path& file);
 
 class HolderService;

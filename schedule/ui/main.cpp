@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     platform::QtMessageBoxes boxes(display);
     platform::FileRunLog runLog(platform::StateFolder("schedule") / "schedule.log", "schedule");
     platform::DesktopShell shell(&runLog);
-    platform::SystemFileLocks locks(platform::RuntimeFolder("schedule") / "locks");
+    platform::SystemFileLocks locks(platform::LockFolders("schedule"), "schedule");
     schedule::ui::SessionBusHolders holders;
     schedule::ui::MainWindow window({.clock = clock,
                                      .boxes = boxes,

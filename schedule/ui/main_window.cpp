@@ -190,11 +190,11 @@ StartOutcome MainWindow::Start(const std::string& commandLine) {
         showWindow();
         return StartOutcome::Shown;
     }
-    // Another schedule holds the file: its window, not a second one, is the
-    // one to work in. Without a display here there is nobody to show it to.
-    const bool heldElsewhere =
-        m_parts.locks.Lock(commandLine).status == platform::LockStatus::HeldElsewhere;
-    if (heldElsewhere && m_parts.holders && !m_parts.display.withoutDisplay) {
+    // A schedule that holds the file answers for it on the bus: its window,
+    // not a second one, is the one to work in. Without a display here there
+    // is nobody to show it to. Asked before the lock, whose first look at a
+    // file is the one that tells what is wrong with it.
+    if (m_parts.holders && !m_parts.display.withoutDisplay) {
         switch (m_parts.holders->BringForward(commandLine)) {
             case HolderAnswer::CameForward:
                 return StartOutcome::HolderInFront;
@@ -207,7 +207,7 @@ StartOutcome MainWindow::Start(const std::string& commandLine) {
                 showWindow();
                 return StartOutcome::FileHeld;
             case HolderAnswer::NoAnswer:
-                break;  // told as without a bus
+                break;  // told by the lock, as without a bus
         }
     }
     const bool taken = m_file.TakeFileName(commandLine);
@@ -288,6 +288,10 @@ void MainWindow::SetTitle(const std::string& title) {
     UpdateTrayToolTip();
     // The title follows every change of the file's name (a file opened,
     // saved under a new name, or let go): so does the answer on the bus.
+    AnswerForFile();
+}
+
+void MainWindow::AnswerForFile() {
     if (m_parts.holders)
         m_parts.holders->AnswerFor(m_file.szFileName, [this] { return ComeForward(); });
 }
@@ -347,9 +351,11 @@ void MainWindow::OnCommand(int command) {
             break;
         case res::kCmdSave:
             m_commands.Save();
+            AnswerForFile();  // a file the save made has an identity of its own
             break;
         case res::kCmdSaveAs:
             m_commands.SaveAs();
+            AnswerForFile();
             break;
         case res::kCmdAbout:
             RunAboutBox(this, QString::fromStdString(m_file.szVersion));

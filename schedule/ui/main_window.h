@@ -156,6 +156,8 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     void ShowFromTray();
     /// Asked over the session bus by a start on the file this window holds.
     HolderAnswer ComeForward();
+    /// Answers on the bus for the file as it is now (none: for none).
+    void AnswerForFile();
     /// Start with the Session: writes or removes the file's autostart entry.
     void FlipSessionStart();
     void UpdateTrayToolTip();

@@ -16,13 +16,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include "platform/dialup.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_mount.h"
 
 extern char** environ;
 
@@ -31,6 +34,7 @@ using platform::NetworkManagerDialUp;
 using platform::OpenResult;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
+using testing_support::TestMount;
 
 namespace {
 
@@ -415,6 +419,56 @@ TEST(WithoutNetworkManager, TheProgramWarnsAndEnds) {
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus").string()).c_str(), 1);
     EXPECT_EQ(nobody.OpenEntries(), OpenResult::NoStore);
     EXPECT_EQ(nobody.FindTopWindow("#32770", "Connected to TestLink"), nullptr);
+}
+
+// The log on a disk that fills up: a line that finds no room is not written
+// at all (nothing of it), and the lines written once there is room are whole.
+TEST_F(HangUp, ALogOnAFullDiskHoldsWholeLinesOnly) {
+    const TestMount small = TestMount::Tmpfs(m_dir / "small", "16k");
+    if (!small.Why().empty()) GTEST_SKIP() << small.Why();
+    const auto log = m_dir / "small" / "linefall.log";
+    const std::string before = std::string(4090, 'x') + "\r\n";  // its page all but full
+    m_dir.Write("small/linefall.log", before);
+    {
+        std::ofstream filler(m_dir / "small" / "filler", std::ios::binary);  // every other page
+        const std::string page(4096, 'f');
+        while (filler.write(page.data(), page.size()) && filler.flush()) {
+        }
+    }
+    const std::string ini = "[Settings]\nConnectionTypes=tun\nLogFile=" + log.string() + "\n";
+    const auto full = RunLinefall(ini, {"/S:1", "/E", "/L"});
+    ASSERT_TRUE(full.exited) << full.output;
+    EXPECT_TRUE(TestLinkGoesDown());
+    EXPECT_EQ(ReadFile(log), before);
+    EXPECT_NE(full.output.find("[" + log.string() + "] Error Opening Log"), std::string::npos)
+        << full.output;
+
+    std::filesystem::remove(m_dir / "small" / "filler");
+    ASSERT_EQ(Script("up").code, 0);
+    const auto after = RunLinefall(ini, {"/S:1", "/E", "/L"});
+    ASSERT_TRUE(after.exited) << after.output;
+    const std::string text = ReadFile(log);
+    ASSERT_TRUE(text.starts_with(before)) << text.size();
+    const std::regex lines("(\\d+/\\d+/\\d\\d \\d+:\\d\\d:\\d\\d DETAIL [^\\r\\n]*\\r\\n)+");
+    EXPECT_TRUE(std::regex_match(text.substr(before.size()), lines)) << text.substr(before.size());
+    EXPECT_TRUE(text.ends_with(" DETAIL Disconnected\r\n"));
+}
+
+// Run by root with an ordinary user's state folder, where that user planted
+// a link as linefall's folder: the log is not written where it points.
+TEST_F(HangUp, NeverLogsThroughAnotherUsersLink) {
+    const auto target = m_dir / "root-only";
+    std::filesystem::create_directories(target);
+    std::filesystem::create_directories(m_dir / "state");
+    std::filesystem::create_symlink(target, m_dir / "state" / "linefall");
+    for (const auto& theirs : {m_dir / "state", m_dir / "state" / "linefall"})
+        ASSERT_EQ(lchown(theirs.c_str(), 65534, 65534), 0);
+    const auto done = RunLinefall("[Settings]\nConnectionTypes=tun\n", {"/S:0", "/L"});
+    ASSERT_TRUE(done.exited) << done.output;
+    EXPECT_TRUE(TestLinkGoesDown());
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+    EXPECT_NE(done.output.find("linefall.log] Error Opening Log"), std::string::npos)
+        << done.output;
 }
 
 namespace {

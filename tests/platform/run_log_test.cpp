@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,11 +12,13 @@
 
 #include "platform/file_io.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_mount.h"
 
 namespace fs = std::filesystem;
 using platform::FileRunLog;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
+using testing_support::TestMount;
 
 namespace {
 
@@ -24,6 +27,12 @@ std::vector<std::string> LinesOf(const fs::path& file) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+struct stat StatOf(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+    return info;
 }
 
 }  // namespace
@@ -62,20 +71,65 @@ TEST(AppendToFile, WritesWhatNeverMakesItWait) {
     TempFolder dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_directories(dir / "folder");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere/target.log", dir / "link.log");
+    fs::create_symlink(dir / "elsewhere", dir / "linked-folder");
     struct Row {
         fs::path file;
         bool written;
     } rows[] = {
-        {dir / "new.log", true},      // made when missing
-        {"/dev/null", true},          // a character device takes it
-        {dir / "fifo", false},        // nobody reads it: no wait for a reader
-        {dir / "folder", false},      // no file
-        {dir / "none" / "x", false},  // no folder: not made here
+        {dir / "new.log", true},               // made when missing
+        {dir / "made" / "new.log", true},      // and its folder with it
+        {"/dev/null", true},                   // a character device takes it
+        {dir / "fifo", false},                 // nobody reads it: no wait for a reader
+        {dir / "folder", false},               // no file
+        {dir / "link.log", false},             // never written through a link...
+        {dir / "linked-folder/x.log", false},  // ...nor made in a linked folder
     };
     for (const auto& row : rows)
         EXPECT_EQ(platform::AppendToFile(row.file, "line\n"), row.written) << row.file;
     EXPECT_TRUE(platform::AppendToFile(dir / "new.log", "more\n"));
     EXPECT_EQ(ReadFile(dir / "new.log"), "line\nmore\n");
+    EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+    // What it makes is the user's alone: it may hold command lines.
+    EXPECT_EQ(StatOf(dir / "new.log").st_mode & 07777, 0600u);
+    EXPECT_EQ(StatOf(dir / "made").st_mode & 07777, 0700u);
+}
+
+// The disk under the log fills up: the line that finds no room is not
+// written at all, so the next one, once there is room again, is a line of its
+// own; the log says so once.
+TEST(RunLog, ALineThatFindsNoRoomIsNotWrittenAtAll) {
+    TempFolder dir;
+    const TestMount small = TestMount::Tmpfs(dir / "small", "16k");
+    if (!small.Why().empty()) GTEST_SKIP() << small.Why();
+    const auto file = dir / "small" / "schedule" / "schedule.log";
+    FileRunLog log(file, "schedule");
+    log.Record("first entry");
+    {
+        // Every page the log does not have yet is taken.
+        std::ofstream filler(dir / "small" / "filler", std::ios::binary);
+        const std::string page(4096, 'f');
+        while (filler.write(page.data(), page.size()) && filler.flush()) {
+        }
+    }
+    ::testing::internal::CaptureStderr();
+    log.Record(std::string(5000, 'x'));  // longer than what is left of its page
+    log.Record("another entry that finds no room either, " + std::string(5000, 'y'));
+    const auto notices = ::testing::internal::GetCapturedStderr();
+    const auto lines = LinesOf(file);
+    ASSERT_EQ(lines.size(), 1u) << ReadFile(file).size() << " bytes";
+    EXPECT_EQ(lines[0].substr(20), "first entry");
+    EXPECT_TRUE(ReadFile(file).ends_with("\n"));
+    EXPECT_NE(notices.find("cannot be written (No space left on device)"), std::string::npos)
+        << notices;
+    EXPECT_EQ(notices.find("cannot be written"), notices.rfind("cannot be written")) << notices;
+
+    fs::remove(dir / "small" / "filler");
+    log.Record("second entry");
+    const auto after = LinesOf(file);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1].substr(20), "second entry");
 }
 
 TEST(RunLog, ALogThatCannotBeWrittenIsPassedOverWithOneNotice) {

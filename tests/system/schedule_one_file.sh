@@ -2,7 +2,10 @@
 # One schedule for each file: while one schedule runs a file, a second one
 # asked to open the same file (here through a link to it) says that the file
 # is in use and goes on without it; without a display it says so on standard
-# error and ends, as it has nothing to run. The file's entry runs once.
+# error and ends, as it has nothing to run. So does one asked to open it
+# through a hard link in another folder, or through its folder mounted a
+# second time (as root), and through a link once the first has saved the
+# file (a new file in the old one's place). The file's entry runs once.
 source "$(dirname "$0")/lib.sh"
 start_display
 
@@ -39,6 +42,37 @@ status=$?
 cut -d' ' -f3- "$SCRATCH/third.err" | grep -qxF "[Warning] |$link| is in use by another schedule." ||
   fail "no message on standard error: $(cat "$SCRATCH/third.err")"
 log "without a display the message went to standard error and the program ended with 0"
+
+# refused NAME WHAT: a schedule without a display, asked to open NAME, says
+# that it is in use and ends.
+refused() {
+  timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY "$BIN/schedule" "$1" \
+    >"$SCRATCH/refused.out" 2>"$SCRATCH/refused.err"
+  cut -d' ' -f3- "$SCRATCH/refused.err" | grep -qxF "[Warning] |$1| is in use by another schedule." ||
+    fail "$2: the file was not refused: $(cat "$SCRATCH/refused.err")"
+  log "$2: refused"
+}
+
+mkdir "$SCRATCH/elsewhere"
+ln "$file" "$SCRATCH/elsewhere/hard.plx"
+refused "$SCRATCH/elsewhere/hard.plx" "a hard link in another folder"
+mkdir "$SCRATCH/view"
+trap 'umount "$SCRATCH/view" 2>/dev/null; cleanup' EXIT
+if [ "$(id -u)" = 0 ] && mount --bind "$SCRATCH" "$SCRATCH/view" 2>/dev/null; then
+  refused "$SCRATCH/view/shared.plx" "the file's folder mounted a second time"
+  umount "$SCRATCH/view"
+else
+  log "not tried (only root may mount): the file's folder mounted a second time"
+fi
+
+# A save puts a new file in the old one's place (no hard link is left, which
+# would have it written in place): the lock goes with it.
+rm "$SCRATCH/elsewhere/hard.plx"
+before=$(stat -c %i "$file")
+activate "$SCHEDULE_WID"
+keys alt+f s
+wait_for 30 test "$(stat -c %i "$file")" != "$before" || fail "File > Save made no new file"
+refused "$link" "a link, after a save"
 
 # The entry runs, in the first schedule only.
 wait_for 60 grep -q '^arg once$' "$TK_RECORD_FILE" || fail "the entry did not run"

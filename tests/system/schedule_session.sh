@@ -27,7 +27,7 @@ schedule_file "$first_file" "$(line_of $((now + 86400)) $((now + 86400 * 30)) D 
 # holders: the bus names of the schedules that hold a file.
 holders() {
   gdbus call --session -d org.freedesktop.DBus -o /org/freedesktop/DBus \
-    -m org.freedesktop.DBus.ListNames | grep -o "org\.example\.timekeep\.schedule\.Window\.F[0-9a-f]*"
+    -m org.freedesktop.DBus.ListNames | grep -o "org\.example\.timekeep\.schedule\.Window\.[A-Za-z0-9_]*"
 }
 holder_count_is() { [ "$(holders | wc -l)" = "$1" ]; }
 wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ {print $3}'; }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace platform {
 
 /// The folder of a program's own settings: $XDG_CONFIG_HOME/<program>, or
@@ -15,10 +17,10 @@ std::filesystem::path ConfigFolder(std::string_view program);
 /// or ~/.local/state/<program>.
 std::filesystem::path StateFolder(std::string_view program);
 
-/// The folder of a program's files that last as long as the user's session,
-/// such as locks: $XDG_RUNTIME_DIR/<program>, or its state folder when
-/// XDG_RUNTIME_DIR is unset or empty.
-std::filesystem::path RuntimeFolder(std::string_view program);
+/// Where a program keeps its lock files, best first: "locks" in its runtime
+/// folder, then in its state folder (only there without XDG_RUNTIME_DIR).
+/// The runtime folder is the session's: it is never made here.
+std::vector<OwnFolder> LockFolders(std::string_view program);
 
 /// The folders that hold the desktop's shared data, most important first:
 /// $XDG_DATA_HOME (or ~/.local/share), then each folder of $XDG_DATA_DIRS

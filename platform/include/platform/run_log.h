@@ -27,8 +27,9 @@ class RunLog {
     virtual void Record(std::string_view line) = 0;
 };
 
-/// A log file, its folder made when needed. Each line is appended whole in
-/// one write, so lines from several threads or programs never mix.
+/// A log file, made private to the user with its folder when needed
+/// (AppendToFile). Each line is appended whole in one write, or not at all,
+/// so lines from several threads or programs never mix or break.
 class FileRunLog final : public RunLog {
   public:
     /// `program` names the program in the notice on standard error.

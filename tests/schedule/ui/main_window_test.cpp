@@ -304,11 +304,6 @@ class MainWindowTest : public QObject {
                             : QStringList{"|" + QString::fromStdString(held.string()) + box});
         QCOMPARE(h.w().isVisible(), outcome != StartOutcome::HolderInFront);
         QVERIFY(h.w().File().szFileName.empty());
-
-        // A file nobody else holds is never asked about.
-        Harness free;
-        free.w().Start(free.dir.Write("free.plx", "Version=4.0\r\n").string());
-        QVERIFY(free.holders.asked.empty());
     }
 
     // The window answers for the file it holds, and only while it holds it:

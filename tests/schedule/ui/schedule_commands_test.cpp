@@ -534,3 +534,26 @@ TEST(Accelerators, KeysGiveTheirCommandsWithExactlyTheirModifiers) {
 }
 
 }  // namespace
+
+// No lock can be had for a file (no folder for lock files can be used): the
+// file is opened or saved all the same, and the box says why, once for each
+// file, whichever command names it again.
+TEST_F(ScheduleCommandsTest, AFileWithoutALockIsUsedAfterOneWarning) {
+    const std::string unlocked = (dir / "unlocked.plx").string();
+    dir.Write("unlocked.plx",
+              std::string(kHeader) + "1000000500 2082758399 O 1 /bin/b \x12 p0 dB\r\n");
+    locks.unavailable = {unlocked};
+    dialogs.openNames = {unlocked, unlocked};
+    dialogs.saveNames = {unlocked};
+    commands.Open();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "no lock: " + unlocked);
+    EXPECT_EQ(boxes.shown[0].caption, "Warning");
+    EXPECT_EQ(file.szFileName, unlocked);
+    EXPECT_EQ(Times(), std::vector<std::int32_t>{1000000500});
+    commands.Open();
+    commands.SaveAs();
+    EXPECT_EQ(boxes.shown.size(), 1u) << "said again: " << boxes.shown.back().text;
+    EXPECT_EQ(file.szFileName, unlocked);
+    EXPECT_TRUE(InStep());
+}
