@@ -56,10 +56,7 @@ class TextWidthTest : public QObject {
 
     void everyKindShowsItsTextWhole() {
         QFETCH(qreal, fontScale);
-        const QFont desktop = QApplication::font();
-        QFont font = desktop;
-        font.setPointSizeF(desktop.pointSizeF() * fontScale);
-        QApplication::setFont(font);
+        const testing_support::ScaledAppFont scaled(fontScale);
         QWidget window;
         std::vector<QWidget*> widgets{new QComboBox(&window),    new QLineEdit(&window),
                                       new QPushButton(&window),  new QCheckBox(&window),
@@ -74,7 +71,6 @@ class TextWidthTest : public QObject {
             for (const QString& text : kTexts)
                 if (const QString problem = AtItsWidth(*widget, text); !problem.isEmpty())
                     cut << QString(widget->metaObject()->className()) + ": " + problem;
-        QApplication::setFont(desktop);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
     }
 };

@@ -6,7 +6,9 @@
 // elsewhere. No size or margin of the style is assumed.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QFont>
 #include <QImage>
 #include <QLineEdit>
 #include <QRect>
@@ -15,6 +17,22 @@
 #include <functional>
 
 namespace testing_support {
+
+/// The application's font `scale` times its size, for as long as it lives.
+class ScaledAppFont {
+  public:
+    explicit ScaledAppFont(qreal scale) : m_desktop(QApplication::font()) {
+        QFont font = m_desktop;
+        font.setPointSizeF(m_desktop.pointSizeF() * scale);
+        QApplication::setFont(font);
+    }
+    ~ScaledAppFont() { QApplication::setFont(m_desktop); }
+    ScaledAppFont(const ScaledAppFont&) = delete;
+    ScaledAppFont& operator=(const ScaledAppFont&) = delete;
+
+  private:
+    QFont m_desktop;
+};
 
 /// The pixels that differ between two pictures of one size, as an image of
 /// those pixels (others transparent), cropped to where they lie.

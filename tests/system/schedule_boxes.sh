@@ -75,6 +75,19 @@ kill $h
 log "the box is as wide as its title"
 cd - >/dev/null || exit 1
 
+# keys_reach_the_window WHAT: after WHAT closed, schedule's window has the
+# focus without a click, and Ins there opens the Add form.
+keys_reach_the_window() {
+  wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$SCHEDULE_WID' ]" ||
+    fail "after $1 the window has no focus: $(report_screen | tr '\n' ';')"
+  keys Insert
+  window_named '^Add/Edit Time$' 10 >/dev/null ||
+    fail "Ins after $1 opens nothing: $(report_screen | tr '\n' ';')"
+  keys Escape
+  no_window_named '^Add/Edit Time$' || fail "Escape does not close the entry dialog"
+  log "after $1 the keys reach the window again"
+}
+
 # 2. Focus after the path warning, when the entry dialog closes right after it.
 export TK_RECORD_FILE=$SCRATCH/records.txt
 now=$(date +%s)
@@ -94,14 +107,7 @@ keys Return
 window_named '^Invalid Path Warning$' 10 >/dev/null || fail "no path warning"
 keys Return
 no_window_named '^Add/Edit Time$' || fail "the entry dialog stays open after OK"
-wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$SCHEDULE_WID' ]" ||
-  fail "after the path warning the window has no focus: $(report_screen | tr '\n' ';')"
-keys Insert
-window_named '^Add/Edit Time$' 10 >/dev/null ||
-  fail "Ins after the path warning opens nothing: $(report_screen | tr '\n' ';')"
-keys Escape
-no_window_named '^Add/Edit Time$' || fail "Escape does not close the entry dialog"
-log "after the path warning the keys reach the window again"
+keys_reach_the_window "the path warning"
 
 # 3. Focus after the box of an entry that fails at its time.
 failure_box() {
@@ -116,11 +122,5 @@ activate "$fbox"
 keys Return
 wait_for 10 sh -c "! xdotool search --onlyvisible --pid $SCHEDULE_PID --name . | grep -vqx $SCHEDULE_WID" ||
   fail "the failure box stays open"
-wait_for 5 sh -c "[ \"\$(xdotool getwindowfocus)\" = '$SCHEDULE_WID' ]" ||
-  fail "after the failure box the window has no focus: $(report_screen | tr '\n' ';')"
-keys Insert
-window_named '^Add/Edit Time$' 10 >/dev/null ||
-  fail "Ins after the failure box opens nothing: $(report_screen | tr '\n' ';')"
-keys Escape
-log "after the failure box the keys reach the window again"
+keys_reach_the_window "the failure box"
 echo "PASSED"

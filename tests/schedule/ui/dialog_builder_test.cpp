@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "schedule/resources/px_entry.h"
+#include "tests/support/whole_text.h"
 
 using schedule::ui::DialogUnits;
 using schedule::ui::GroupRadioButton;
@@ -51,14 +52,10 @@ class DialogBuilderTest : public QObject {
     }
     void keepsTheTemplatesArrangement() {
         QFETCH(qreal, fontScale);
-        const QFont desktop = QApplication::font();
-        QFont font = desktop;
-        font.setPointSizeF(desktop.pointSizeF() * fontScale);
-        QApplication::setFont(font);
+        const testing_support::ScaledAppFont scaled(fontScale);
         TemplateDialog dialog(px::kTemplate);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QApplication::setFont(desktop);
         QCOMPARE(dialog.windowTitle(), QString("Add/Edit Time"));
         QCOMPARE(dialog.ControlAs<QPushButton>(px::kOk)->isDefault(), true);
         QCOMPARE(dialog.ControlAs<QPushButton>(px::kBrowse)->text(), QString("&Browse..."));

@@ -77,10 +77,7 @@ class EntryDialogFitTest : public QObject {
 
     void everyTextWholeInEveryLanguage() {
         QFETCH(qreal, fontScale);
-        const QFont desktop = QApplication::font();
-        QFont font = desktop;
-        font.setPointSizeF(desktop.pointSizeF() * fontScale);
-        QApplication::setFont(font);
+        const testing_support::ScaledAppFont scaled(fontScale);
         // The first two letters choose the month names; "enu" is English.
         for (const char* language : {"enu", "esp", "deu", "fra", "fin", "nld", "dan", "sve", "sky",
                                      "ptg", "nor", "ita", "isl", "hun"}) {
@@ -104,7 +101,6 @@ class EntryDialogFitTest : public QObject {
             QVERIFY2(misplaced.isEmpty(),
                      qPrintable(QString(language) + ": " + misplaced.join("; ")));
         }
-        QApplication::setFont(desktop);
     }
 };
 
