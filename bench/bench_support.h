@@ -20,9 +20,8 @@ namespace bench {
 /// Starts nothing; every request succeeds.
 class NullShell final : public platform::Shell {
   public:
-    int Execute(platform::WindowHandle, platform::ShellVerb, const std::string&, const std::string&,
-                const std::string&, int) override {
-        return platform::kShellSuccess;
+    platform::ShellResult Execute(platform::WindowHandle, const platform::LaunchRequest&) override {
+        return {platform::kShellSuccess, {}};
     }
     int FindExecutable(const std::string& file, const std::string&, std::string& program) override {
         program = file;

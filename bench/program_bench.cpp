@@ -212,6 +212,25 @@ ManyDue ManyDueAtOnce(const Places& p) {
     return result;
 }
 
+/// The reference for ManyDueAtOnce: a shell loop starting the same kManyDue
+/// recorders one after another (in the background, as schedule starts them),
+/// from its start to the last record, in milliseconds.
+double ShellLoopStartsMany(const Places& p) {
+    const fs::path dir = p.folder / "loop";
+    fs::create_directories(dir);
+    const fs::path record = dir / "records.out";
+    const std::string loop = "cd \"$1\" && for ((i = 0; i < " + std::to_string(kManyDue) +
+                             "; i++)); do \"$2\" & done; wait";
+    auto env = Environment(p);
+    env.back() = "TK_RECORD_FILE=" + record.string();
+    const auto start = bench::WallNs();
+    const pid_t pid = bench::Spawn(
+        {"/bin/bash", "-c", loop, "loop", dir.string(), (p.bin / "recorder").string()}, env);
+    if (pid < 0 || bench::WaitBounded(pid, 300000) < 0) return -1;
+    if (CountRecords(record) != static_cast<std::size_t>(kManyDue)) return -1;
+    return static_cast<double>(ModifiedNs(record) - start) / 1e6;
+}
+
 struct Usage {
     long long switches = 0;  ///< voluntary context switches, every thread
     long long cpuNs = 0;     ///< time on a processor, every thread
@@ -380,15 +399,20 @@ int main(int argc, char** argv) {
     if (wanted("many")) {
         std::fprintf(stderr, "program_bench: %d entries due at once\n", kManyDue);
         const auto many = ManyDueAtOnce(p);
+        const double loopMs = ShellLoopStartsMany(p);
+        const bool measured = many.lastMs >= 0 && loopMs > 0;
         rows.push_back({std::to_string(kManyDue) + " entries due in the same second, all started",
                         many.lastMs < 0
                             ? "failed"
                             : bench::FormatNs(many.lastMs * 1e6) + " after their second (" +
                                   std::to_string(many.started) + " started)",
-                        "1,000 a second: 3.00 s",
-                        many.lastMs < 0 ? "" : bench::FormatRatio(many.lastMs / 3000), "≤ 3 s",
-                        Met(many.started == static_cast<std::size_t>(kManyDue) &&
-                            many.lastMs >= 0 && many.lastMs <= 3000)});
+                        loopMs < 0 ? "a shell loop starting the same programs: failed"
+                                   : "a shell loop starting the same programs: " +
+                                         bench::FormatNs(loopMs * 1e6),
+                        measured ? bench::FormatRatio(many.lastMs / loopMs) : "",
+                        "≤ 1.5x the shell loop",
+                        Met(measured && many.started == static_cast<std::size_t>(kManyDue) &&
+                            many.lastMs <= 1.5 * loopMs)});
     }
     if (wanted("idle")) {
         std::fprintf(stderr, "program_bench: idling for %d s\n", kIdleSeconds);

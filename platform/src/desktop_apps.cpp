@@ -12,6 +12,7 @@
 
 #include "glib_refs.h"
 #include "platform/desktop_shell.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "shell_parts.h"
 
@@ -90,12 +91,12 @@ void EnterFolder(gpointer folder) {
     if (folder && chdir(static_cast<const char*>(folder)) != 0) _exit(127);
 }
 
-int OpenDocument(const std::string& path, const std::string& directory) {
+ShellResult OpenDocument(const std::string& path, const std::string& directory) {
     const auto absolute = std::filesystem::absolute(path).string();
     GRef<GFile> file(g_file_new_for_path(absolute.c_str()));
     int result = kShellFailed;
     const auto app = DefaultApplication(absolute, result);
-    if (!app) return result;
+    if (!app) return {result, {}};
     GError* failure = nullptr;
     gboolean started = FALSE;
     if (G_IS_DESKTOP_APP_INFO(app.get())) {
@@ -110,8 +111,11 @@ int OpenDocument(const std::string& path, const std::string& directory) {
         GList files{file.get(), nullptr, nullptr};
         started = g_app_info_launch(app.get(), &files, nullptr, &failure);
     }
-    if (!started) return ResultForGError(GErrorRef(failure).get());
-    return kShellSuccess;
+    if (!started) {
+        const GErrorRef error(failure);
+        return {ResultForGError(error.get()), error->message ? error->message : ""};
+    }
+    return {kShellSuccess, {}};
 }
 
 int AssociatedProgram(const std::string& path, std::string& program) {
@@ -123,9 +127,15 @@ int AssociatedProgram(const std::string& path, std::string& program) {
     std::vector<std::string> words;
     const char* command = g_app_info_get_commandline(app.get());
     if (!command || !SplitParameters(command, words) || words.empty()) return kShellFileNotFound;
-    const std::unique_ptr<char, GFree> found(g_find_program_in_path(words.front().c_str()));
-    if (!found) return kShellFileNotFound;
-    program = found.get();
+    // Found as the programs of entries are: a path as it is, a bare name on
+    // PATH (not with GLib's own default path, which holds the current folder).
+    const auto& name = words.front();
+    auto found = name.find('/') == std::string::npos ? ProgramOnPath(name, "")
+                 : FindFile(name, "").kind == FileKind::Program
+                     ? std::filesystem::absolute(name).string()
+                     : std::string();
+    if (found.empty()) return kShellFileNotFound;
+    program = std::move(found);
     return kShellSuccess;
 }
 

@@ -21,15 +21,6 @@ std::string LocalTimeStamp() {
     return std::string(text, length);
 }
 
-std::string RunLogLine(std::string_view name, std::string_view program, std::string_view what) {
-    std::string line(name);
-    line += '\t';
-    line += program;
-    line += '\t';
-    line += what;
-    return line;
-}
-
 FileRunLog::FileRunLog(std::filesystem::path file, std::string program)
     : m_file(std::move(file)), m_program(std::move(program)) {}
 

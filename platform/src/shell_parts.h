@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/child_reaper.h"
+#include "platform/shell.h"
 
 namespace platform::shell_parts {
 
@@ -24,8 +25,10 @@ int StartProgram(const std::string& path, const std::string& name, const std::st
 std::string ContentType(const std::string& path, int& result);
 
 /// Opens a document or folder with the desktop's default application for
-/// it, in `directory` when not empty.
-int OpenDocument(const std::string& path, const std::string& directory);
+/// it, in `directory` when not empty. When the application cannot start, the
+/// reason is GIO's message (say, no terminal for an application that runs in
+/// one).
+ShellResult OpenDocument(const std::string& path, const std::string& directory);
 
 /// The program of the default application for a document or folder.
 int AssociatedProgram(const std::string& path, std::string& program);

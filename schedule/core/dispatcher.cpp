@@ -37,14 +37,15 @@ Dispatcher::Dispatcher(RunList& runList, Launcher& launcher, const platform::Clo
 void Dispatcher::FireDueEntries(platform::WindowHandle mainWindow) {
     if (m_launching) return;  // row 0 is still the entry being launched
     const std::int32_t now = ScheduleTime(m_clock.Now());
-    // An empty list stands for nothing due; its time (2147483647) is one the
-    // clock does reach.
+    // An empty list's current entry stands for "nothing due" with the time
+    // 2147483647, but the clock reaches that time too (in January 2038): so
+    // the loop asks whether the list is empty instead of trusting that time.
     while (!m_runList.hSort.Empty() && m_runList.CurrentEntry().tNextRun <= now) {
-        const char chPrint = m_runList.CurrentEntry().chPrint;
+        const TimedEntry entry = m_runList.CurrentEntry();
         LaunchOutcome outcome;
         {
             Guard guard(m_launching);
-            outcome = m_launcher.LaunchEntry(mainWindow, m_runList.CurrentEntry());
+            outcome = m_launcher.LaunchEntry(mainWindow, entry);
         }
         m_runList.RemoveEntryAt(0);
         if (LaunchSucceeded(outcome.result)) {
@@ -54,13 +55,7 @@ void Dispatcher::FireDueEntries(platform::WindowHandle mainWindow) {
         }
         // The lists are consistent before the box opens: ticks go on meanwhile.
         m_runList.LoadHeadEntry();
-        const auto message = LaunchErrorText(outcome.result, outcome.program, chPrint);
-        m_boxes.Show({.text = message.text,
-                      .caption = message.caption,
-                      .buttons = platform::MbButtons::Ok,
-                      .icon = platform::MbIcon::Error,
-                      .modality = platform::MbModality::Application,
-                      .owner = mainWindow});
+        m_launcher.Failures().Show(mainWindow, FailureMessage(outcome, entry));
     }
 }
 

@@ -7,7 +7,9 @@
 // the middle of another command and inside its own failure message; the run
 // list's rule (the current entry is always the parse of row 0) keeps that
 // safe. Ticks that arrive while a launch is itself under way are ignored, so
-// an entry is never launched twice for one occurrence.
+// an entry is never launched twice for one occurrence. A failure while a
+// failure box is open waits for that box to close (FailureBoxes), so boxes
+// never nest however many entries fail.
 
 #include <cstdint>
 #include <functional>
@@ -37,7 +39,8 @@ class Dispatcher {
                std::function<std::uint32_t()> readTime, std::function<void()> quit);
 
     /// Fires every due entry (next run not later than the clock, read once).
-    /// `mainWindow` owns the failure messages.
+    /// `mainWindow` owns the failure messages, which name the entry; while a
+    /// failure box is open, later failures are shown after it.
     void FireDueEntries(platform::WindowHandle mainWindow);
 
     /// Starts (or restarts) the check timer with the period read now, its ticks

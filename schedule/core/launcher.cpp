@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/text.h"
@@ -44,6 +46,67 @@ std::size_t ProgramPrefixEnd(std::string_view text, std::string_view directory,
 RunLineParts SplitAt(std::string_view text, std::size_t end) {
     return {std::string(text.substr(0, end)), std::string(text.substr(end + 1))};
 }
+
+/// A program, which is never printed: extension "EXE" or "COM" in any case,
+/// or a file we may execute.
+bool IsProgram(const std::string& program, std::string_view directory,
+               const platform::FileLookup& files) {
+    const auto extension = ProgramExtension(program);
+    return platform::EqualsIgnoringCase(extension, "EXE") ||
+           platform::EqualsIgnoringCase(extension, "COM") ||
+           files.Kind(program, directory) == platform::FileKind::Program;
+}
+
+}  // namespace
+
+struct Launcher::RunLogPort {
+    std::mutex mutex;
+    platform::RunLog* log = nullptr;  // guarded by mutex; null once the launcher is gone
+
+    void Record(const platform::RunLogRecord& record) {
+        std::lock_guard lock(mutex);
+        if (log) log->Record(platform::RunLogLine(record));
+    }
+};
+
+namespace {
+
+/// The lines of one started program: its start, then how it ended, in this
+/// order also when the reaper's thread tells the end before the launcher has
+/// written the start.
+class StartedProgram {
+  public:
+    StartedProgram(std::shared_ptr<Launcher::RunLogPort> port, platform::RunLogRecord record)
+        : m_port(std::move(port)), m_record(std::move(record)) {}
+
+    void Started() {
+        std::lock_guard lock(m_mutex);
+        m_record.what = "started";
+        m_port->Record(m_record);
+        m_started = true;
+        if (m_end) WriteEnd(*m_end);
+    }
+    void Ended(const platform::ProgramEnd& end) {
+        std::lock_guard lock(m_mutex);
+        if (m_started) {
+            WriteEnd(end);
+        } else {
+            m_end = end;
+        }
+    }
+
+  private:
+    void WriteEnd(const platform::ProgramEnd& end) {
+        m_record.what = platform::ProgramEndText(end);
+        if (!m_record.what.empty()) m_port->Record(m_record);  // a clean exit is not written
+    }
+
+    std::shared_ptr<Launcher::RunLogPort> m_port;
+    platform::RunLogRecord m_record;
+    std::mutex m_mutex;
+    bool m_started = false;
+    std::optional<platform::ProgramEnd> m_end;
+};
 
 }  // namespace
 
@@ -99,6 +162,20 @@ LaunchMessage LaunchErrorText(int result, std::string_view program, char chPrint
     return message;
 }
 
+std::string FailureText(const LaunchOutcome& outcome, char chPrint) {
+    std::string text = LaunchErrorText(outcome.result, outcome.program, chPrint).text;
+    if (!outcome.reason.empty()) text += " (" + outcome.reason + ")";
+    return text;
+}
+
+LaunchMessage FailureMessage(const LaunchOutcome& outcome, const TimedEntry& entry) {
+    const auto description =
+        entry.szDescription.empty() ? std::string("(no description)") : entry.szDescription;
+    return {FailureText(outcome, entry.chPrint) + "\n\nEntry: " + description +
+                "\nCommand line: " + entry.szCommand,
+            LaunchErrorText(outcome.result, outcome.program, entry.chPrint).caption};
+}
+
 std::string ProgramExtension(std::string_view program) {
     const auto dot = program.find('.');
     return dot == std::string_view::npos ? std::string() : std::string(program.substr(dot + 1));
@@ -106,7 +183,21 @@ std::string ProgramExtension(std::string_view program) {
 
 Launcher::Launcher(platform::Shell& shell, platform::MessageBoxes& boxes,
                    platform::Cursors& cursors, const platform::FileLookup& files)
-    : m_shell(shell), m_boxes(boxes), m_cursors(cursors), m_files(files) {}
+    : m_shell(shell),
+      m_boxes(boxes),
+      m_cursors(cursors),
+      m_files(files),
+      m_runLog(std::make_shared<RunLogPort>()),
+      m_failures(boxes) {}
+
+Launcher::~Launcher() {
+    SetRunLog(nullptr);
+}
+
+void Launcher::SetRunLog(platform::RunLog* runLog) {
+    std::lock_guard lock(m_runLog->mutex);
+    m_runLog->log = runLog;
+}
 
 RunLineParts Launcher::SplitRunLine(std::string_view command, Quiet quiet,
                                     std::string_view directory) const {
@@ -136,42 +227,48 @@ std::string Launcher::ProgramFromRunLine(std::string_view command, Quiet quiet,
     return SplitRunLine(command, quiet, directory).program;
 }
 
-LaunchOutcome Launcher::LaunchEntry(platform::WindowHandle owner, const TimedEntry& entry) {
+LaunchOutcome Launcher::LaunchEntry(platform::WindowHandle owner, const TimedEntry& entry,
+                                    LaunchBy by) {
     BeginWaitCursor(owner);
     auto [program, parameters] = SplitRunLine(entry.szCommand, Quiet::No, entry.szDirectory);
-    m_shell.NameNextLaunch(entry.szDescription);
-    int result = 0;
-    if (entry.chPrint == '1') {
-        const auto extension = ProgramExtension(program);
-        const bool executable =
-            platform::EqualsIgnoringCase(extension, "EXE") ||
-            platform::EqualsIgnoringCase(extension, "COM") ||
-            m_files.Kind(program, entry.szDirectory) == platform::FileKind::Program;
-        result = executable ? kPrintRefused
-                            : m_shell.Execute(owner, platform::ShellVerb::Print, program,
-                                              parameters, entry.szDirectory, entry.wRunMode);
-    } else {
-        result = m_shell.Execute(owner, platform::ShellVerb::Open, program, parameters,
-                                 entry.szDirectory, entry.wRunMode);
-    }
+    const bool print = entry.chPrint == '1';
+    platform::RunLogRecord record;
+    record.name = entry.szDescription;
+    record.program = program;
+    // The start is written once the shell has answered; the program may end
+    // before that, and its end waits for the start's line.
+    auto started = std::make_shared<StartedProgram>(m_runLog, record);
+    platform::LaunchRequest request{
+        .verb = print ? platform::ShellVerb::Print : platform::ShellVerb::Open,
+        .file = program,
+        .parameters = std::move(parameters),
+        .directory = entry.szDirectory,
+        .showCommand = entry.wRunMode,
+        .onEnd = [started](const platform::ProgramEnd& end) { started->Ended(end); },
+    };
+    platform::ShellResult answer{kPrintRefused, {}};
+    if (!print || !IsProgram(program, entry.szDirectory, m_files))
+        answer = m_shell.Execute(owner, request);
     EndWaitCursor();
-    // A start is recorded by the shell, before it can tell how the program ended.
-    if (m_runLog && !LaunchSucceeded(result)) {
-        m_runLog->Record(platform::RunLogLine(
-            entry.szDescription, program, LaunchErrorText(result, program, entry.chPrint).text));
+    LaunchOutcome outcome{answer.code, std::move(program), std::move(answer.reason)};
+    if (LaunchSucceeded(outcome.result)) {
+        started->Started();
+    } else {
+        record.what = FailureText(outcome, entry.chPrint);
+        // The entry is gone from the schedule: its line is kept to put it back.
+        if (by == LaunchBy::Schedule) record.entryLine = FormatEntryLine(entry);
+        m_runLog->Record(record);
     }
-    return {result, std::move(program)};
+    return outcome;
 }
 
 void Launcher::TestEntry(platform::WindowHandle owner, RunList& runList) {
     const auto line = runList.SelectedLine();
     if (!line) return;
     const auto entry = ParseEntryLine(*line, LineForm::Full);
-    const auto outcome = LaunchEntry(owner, entry);
+    const auto outcome = LaunchEntry(owner, entry, LaunchBy::TestEntry);
     if (LaunchSucceeded(outcome.result)) return;
-    const auto message = LaunchErrorText(outcome.result, outcome.program, entry.chPrint);
-    m_boxes.Show({message.text, message.caption, platform::MbButtons::Ok, platform::MbIcon::Error,
-                  platform::MbModality::Application, owner});
+    m_failures.Show(owner, FailureMessage(outcome, entry));
 }
 
 void Launcher::BeginWaitCursor(platform::WindowHandle window) {

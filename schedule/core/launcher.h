@@ -1,8 +1,11 @@
 #pragma once
 // The launcher: splits an entry's command line into program and parameters,
-// hands it to the shell to open or print, and gives the message for every
-// failed result. It keeps no state between calls but the wait cursor.
+// hands it to the shell to open or print, gives the message for every failed
+// result, and writes every line of the run log: each start, each failure and
+// how a started program ended badly. It keeps no state between calls but the
+// wait cursor and the failure boxes waiting to be shown.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,7 @@
 #include "platform/shell.h"
 #include "platform/wait_cursor.h"
 #include "schedule/core/entry.h"
+#include "schedule/core/failure_boxes.h"
 #include "schedule/core/run_list.h"
 
 namespace schedule {
@@ -30,15 +34,28 @@ struct RunLineParts {
 struct LaunchOutcome {
     int result = 0;
     std::string program;  ///< the program part of the command line
-};
-
-struct LaunchMessage {
-    std::string text;
-    std::string caption;  ///< "Unable to Print" for a print entry, else "Error"
+    /// The system's own words for a failure, when the shell gave any.
+    std::string reason;
 };
 
 /// The message for a failed result, as the user sees it.
 LaunchMessage LaunchErrorText(int result, std::string_view program, char chPrint);
+
+/// The failure as the run log and the first line of its box give it:
+/// LaunchErrorText's text, then the shell's reason in brackets when it gave
+/// one ("Error Launching Program (Unable to find terminal required for
+/// application)").
+std::string FailureText(const LaunchOutcome& outcome, char chPrint);
+
+/// The box of a failed launch: FailureText, then the entry's description and
+/// its command line, so that the user knows which entry failed; the caption
+/// as LaunchErrorText gives it.
+LaunchMessage FailureMessage(const LaunchOutcome& outcome, const TimedEntry& entry);
+
+/// Who launches: the schedule, whose failed launch removes the entry (its
+/// line then goes to the run log, to be put back), or Test Entry, which
+/// changes nothing.
+enum class LaunchBy { Schedule, TestEntry };
 
 /// The text after the first "." of a program path ("31\APP.EXE" for
 /// "C:\WIN.31\APP.EXE"); empty without a dot.
@@ -53,6 +70,10 @@ class Launcher {
     /// command lines.
     Launcher(platform::Shell& shell, platform::MessageBoxes& boxes, platform::Cursors& cursors,
              const platform::FileLookup& files);
+    /// Lines of programs that end after this are no longer written.
+    ~Launcher();
+    Launcher(const Launcher&) = delete;
+    Launcher& operator=(const Launcher&) = delete;
 
     /// Splits a command line into program and parameters, in this order:
     ///  1. blanks and tabs at both ends are dropped;
@@ -79,28 +100,36 @@ class Launcher {
     /// Opens or prints an entry through the shell under the wait cursor.
     /// Printing a program (extension "EXE" or "COM" in any case, or a file we
     /// may execute) gives kPrintRefused and starts nothing. Shows no failure
-    /// message itself (the unbalanced-quotes box of the split aside); records
-    /// a failure in the run log.
-    LaunchOutcome LaunchEntry(platform::WindowHandle owner, const TimedEntry& entry);
+    /// message itself (the unbalanced-quotes box of the split aside). Writes
+    /// the run log's line: started, or FailureText with, launched by the
+    /// schedule, the entry's line; a started program that later ends with a
+    /// status other than 0 or by a signal adds a line saying so.
+    LaunchOutcome LaunchEntry(platform::WindowHandle owner, const TimedEntry& entry,
+                              LaunchBy by = LaunchBy::Schedule);
 
     /// Test Entry: launches the entry of the display list's selected row at
     /// once and shows the failure message; changes nothing in the schedule.
     void TestEntry(platform::WindowHandle owner, RunList& runList);
 
-    /// Every failed launch from now on adds a line to `runLog` (none when
-    /// null): the entry's description, the program and the failure text as its
-    /// message shows it. The shell, named the entry, records the starts.
-    void SetRunLog(platform::RunLog* runLog) { m_runLog = runLog; }
+    /// The launches from now on are written to `runLog` (none when null).
+    void SetRunLog(platform::RunLog* runLog);
+
+    /// The boxes of failed launches, Test Entry's and the dispatcher's.
+    FailureBoxes& Failures() { return m_failures; }
 
     void BeginWaitCursor(platform::WindowHandle window);
     void EndWaitCursor();
+
+    /// The run log as launches and the reaper's thread reach it.
+    struct RunLogPort;
 
   private:
     platform::Shell& m_shell;
     platform::MessageBoxes& m_boxes;
     platform::Cursors& m_cursors;
     const platform::FileLookup& m_files;
-    platform::RunLog* m_runLog = nullptr;
+    std::shared_ptr<RunLogPort> m_runLog;
+    FailureBoxes m_failures;
 };
 
 }  // namespace schedule

@@ -23,7 +23,8 @@ enum CommandId : int {
     kCmdAssocWarning = 2014,
     kCmdHideIcon = 2015,
     kCmdTestEntry = 2016,
-    kCmdSessionStart = 2017,
+    kCmdRunHistory = 2017,
+    kCmdSessionStart = 2018,
     kCmdCut = 2021,
     kCmdCopy = 2022,
     kCmdPaste = 2023,
@@ -74,6 +75,7 @@ inline constexpr MenuItem kPxConfigureItems[] = {
     {kCmdSettings, "&Settings..."},
     {kCmdAssocWarning, "&Association Warning", kItemChecked},
     {kCmdHideIcon, "&Hide Icon", kItemChecked},
+    {kCmdRunHistory, "&Run History..."},
     {kCmdSessionStart, "Start &with the Session", kItemCheckable},
 };
 inline constexpr MenuItem kPxHelpItems[] = {

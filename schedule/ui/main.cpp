@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     platform::SystemClock clock;
     platform::QtMessageBoxes boxes(display);
     platform::FileRunLog runLog(platform::StateFolder("schedule") / "schedule.log", "schedule");
-    platform::DesktopShell shell(&runLog);
+    platform::DesktopShell shell;
     platform::SystemFileLocks locks(platform::LockFolders("schedule"), "schedule");
     schedule::ui::SessionBusHolders holders;
     schedule::ui::MainWindow window({.clock = clock,

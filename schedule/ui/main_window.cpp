@@ -26,6 +26,7 @@
 #include "schedule/ui/icons.h"
 #include "schedule/ui/main_dialogs.h"
 #include "schedule/ui/menu_state.h"
+#include "schedule/ui/run_history.h"
 
 namespace schedule::ui {
 namespace {
@@ -120,6 +121,11 @@ MainWindow::MainWindow(MainWindowParts parts)
     m_commands.SetDesktopClipboard([](const std::string& line) {
         QGuiApplication::clipboard()->setText(QString::fromStdString(line));
     });
+    if (m_parts.runLog && !m_parts.runLog->File().empty()) {
+        m_launcher.Failures().SetWhereToRead("Each one is in the run log, " +
+                                             m_parts.runLog->File().string() +
+                                             ", and under Configure > Run History.");
+    }
     if (!m_parts.trayAvailable)
         m_parts.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
@@ -394,6 +400,9 @@ void MainWindow::OnCommand(int command) {
         case res::kCmdTestEntry:
             m_launcher.TestEntry(Handle(), m_runList);
             break;
+        case res::kCmdRunHistory:
+            ShowHistory();
+            break;
         case res::kCmdCut:
             m_commands.Cut();
             break;
@@ -418,6 +427,14 @@ void MainWindow::OnCommand(int command) {
         default:
             break;  // ids the table does not name do nothing
     }
+}
+
+void MainWindow::ShowHistory() {
+    if (!m_history)
+        m_history = new RunHistoryWindow(m_parts.runLog ? m_parts.runLog->File() : "", this);
+    m_history->show();
+    m_history->raise();
+    m_history->activateWindow();
 }
 
 void MainWindow::OnTimer(int id) {

@@ -46,6 +46,10 @@ class QMenu;
 class QSystemTrayIcon;
 
 namespace schedule::ui {
+class RunHistoryWindow;
+}
+
+namespace schedule::ui {
 
 inline constexpr int kHideTimerId = 103;
 inline constexpr std::uint32_t kHidePeriodMs = 10'000;
@@ -126,6 +130,8 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     platform::QtTimers& Timers() { return m_timers; }
     platform::HelpViewer& Help() { return m_help; }
     const ClipLine& Clip() const { return m_clip; }
+    /// The Run History window; null until the command first opened it.
+    RunHistoryWindow* History() const { return m_history; }
     /// The tray icon; null until the window was first hidden, then shown
     /// until the end. A click, or its menu's first item, shows the window
     /// again with the dialog that was open; its tip names the next entry.
@@ -152,6 +158,8 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     EntryDialogContext EntryContext();
     /// An accelerator key: carried out unless minimised or greyed.
     bool TranslateKey(QKeyEvent* key);
+    /// The Run History window, made on first use and shown.
+    void ShowHistory();
     void HideToTray();
     void ShowFromTray();
     /// Asked over the session bus by a start on the file this window holds.
@@ -185,6 +193,7 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     bool bHelpUsed = false;
 
     std::map<int, QAction*> m_actions;
+    RunHistoryWindow* m_history = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     /// The tray icon's menu; without a parent, so that a dialog that blocks
     /// the window does not block the menu.

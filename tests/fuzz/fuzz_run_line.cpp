@@ -30,9 +30,8 @@ class ArbitraryFiles final : public platform::FileLookup {
 
 class NoShell final : public platform::Shell {
   public:
-    int Execute(platform::WindowHandle, platform::ShellVerb, const std::string&, const std::string&,
-                const std::string&, int) override {
-        return platform::kShellSuccess;
+    platform::ShellResult Execute(platform::WindowHandle, const platform::LaunchRequest&) override {
+        return {platform::kShellSuccess, {}};
     }
     int FindExecutable(const std::string&, const std::string&, std::string&) override {
         return platform::kShellFileNotFound;

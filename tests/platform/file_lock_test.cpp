@@ -205,12 +205,14 @@ TEST(FileLock, StaysHeldAcrossSaves) {
     ASSERT_EQ(made.status, LockStatus::Taken);
 
     LockingChild trying(dir.Path(), {file, fresh}, true);
-    const auto firstNumber = IdentityOf(file)->inode;
     for (int save = 0; save < 25; ++save) {
+        // The old file is in use while the new one is made, so each save
+        // gives a new number (a later save may get an earlier number back).
+        const auto before = IdentityOf(file)->inode;
         ASSERT_TRUE(mine.Write(file, "save " + std::to_string(save), taken.lock.get()));
         ASSERT_TRUE(mine.Write(fresh, "save " + std::to_string(save), made.lock.get()));
+        ASSERT_NE(IdentityOf(file)->inode, before) << "saved in place: nothing moved";
     }
-    EXPECT_NE(IdentityOf(file)->inode, firstNumber) << "saved in place: nothing moved";
     EXPECT_EQ(trying.Said(), 'H') << "another process took the file while it was saved";
     trying.End();
 

@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "platform/desktop_shell.h"
-#include "tests/support/fake_run_log.h"
 #include "tests/support/launch_record.h"
 #include "tests/support/print_queue.h"
 #include "tests/support/private_desktop.h"
@@ -34,7 +38,12 @@ namespace {
 const auto* const kDesktop =
     ::testing::AddGlobalTestEnvironment(new testing_support::PrivateDesktop);
 
-constexpr int kNormal = 1;
+/// Opens or prints through `shell` with a normal window; gives the result.
+int Launch(platform::Shell& shell, ShellVerb verb, const std::string& file,
+           const std::string& parameters, const std::string& directory,
+           std::function<void(const platform::ProgramEnd&)> onEnd = {}) {
+    return shell.Execute(nullptr, {verb, file, parameters, directory, 1, std::move(onEnd)}).code;
+}
 
 void MakeExecutable(const fs::path& file, bool executable) {
     fs::permissions(file, executable ? fs::perms(0755) : fs::perms(0644));
@@ -94,9 +103,8 @@ class ShellFiles : public ::testing::Test {
 }  // namespace
 
 TEST_F(ShellFiles, StartsAProgramDirectlyInItsFolder) {
-    const int result =
-        shell.Execute(nullptr, ShellVerb::Open, P("my tools/recorder"),
-                      R"( one "two  three" 'four' $HOME ; `id` * ~ a\ b)", P("work"), kNormal);
+    const int result = Launch(shell, ShellVerb::Open, P("my tools/recorder"),
+                              R"( one "two  three" 'four' $HOME ; `id` * ~ a\ b)", P("work"));
     EXPECT_GT(result, 32);
     const auto records = Records();
     ASSERT_EQ(records.size(), 1u);
@@ -108,13 +116,11 @@ TEST_F(ShellFiles, StartsAProgramDirectlyInItsFolder) {
 
 TEST_F(ShellFiles, FindsProgramsByPathAndByBareName) {
     // A relative path is taken from the working folder.
-    EXPECT_GT(
-        shell.Execute(nullptr, ShellVerb::Open, "./recorder", "relative", P("my tools"), kNormal),
-        32);
+    EXPECT_GT(Launch(shell, ShellVerb::Open, "./recorder", "relative", P("my tools")), 32);
     ASSERT_EQ(Records(1).size(), 1u);
     {
         EnvGuard path("PATH", P("my tools") + ":/usr/bin:/bin");
-        EXPECT_GT(shell.Execute(nullptr, ShellVerb::Open, "recorder", "bare", "", kNormal), 32);
+        EXPECT_GT(Launch(shell, ShellVerb::Open, "recorder", "bare", ""), 32);
     }
     const auto records = Records(2);
     ASSERT_EQ(records.size(), 2u);
@@ -124,11 +130,9 @@ TEST_F(ShellFiles, FindsProgramsByPathAndByBareName) {
 }
 
 TEST_F(ShellFiles, OpensADocumentWithItsAssociatedApplication) {
-    EXPECT_GT(shell.Execute(nullptr, ShellVerb::Open, P("docs/letter.txt"), "ignored", P("work"),
-                            kNormal),
-              32);
+    EXPECT_GT(Launch(shell, ShellVerb::Open, P("docs/letter.txt"), "ignored", P("work")), 32);
     // A bare name of a document is looked for in the working folder.
-    EXPECT_GT(shell.Execute(nullptr, ShellVerb::Open, "letter.txt", "", P("docs"), kNormal), 32);
+    EXPECT_GT(Launch(shell, ShellVerb::Open, "letter.txt", "", P("docs")), 32);
     const auto records = Records(2);
     ASSERT_EQ(records.size(), 2u);
     for (const auto& r : records) {
@@ -171,9 +175,7 @@ TEST_F(ShellFiles, FailuresGiveTheOldShellsCodesAndStartNothing) {
         {"printing from a missing working folder", print, P("docs/letter.txt"), "", P("gone"), 3},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(
-            shell.Execute(nullptr, row.verb, row.file, row.parameters, row.directory, kNormal),
-            row.expected)
+        EXPECT_EQ(Launch(shell, row.verb, row.file, row.parameters, row.directory), row.expected)
             << row.name;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -182,10 +184,9 @@ TEST_F(ShellFiles, FailuresGiveTheOldShellsCodesAndStartNothing) {
 
 TEST_F(ShellFiles, LeavesNoZombies) {
     for (int i = 0; i < 3; ++i)
-        ASSERT_GT(shell.Execute(nullptr, ShellVerb::Open, P("my tools/recorder"), "", "", kNormal),
-                  32);
-    ASSERT_GT(shell.Execute(nullptr, ShellVerb::Open, P("docs/letter.txt"), "", "", kNormal), 32);
-    ASSERT_GT(shell.Execute(nullptr, ShellVerb::Open, "/bin/sleep", "0.2", "", kNormal), 32);
+        ASSERT_GT(Launch(shell, ShellVerb::Open, P("my tools/recorder"), "", ""), 32);
+    ASSERT_GT(Launch(shell, ShellVerb::Open, P("docs/letter.txt"), "", ""), 32);
+    ASSERT_GT(Launch(shell, ShellVerb::Open, "/bin/sleep", "0.2", ""), 32);
     ASSERT_EQ(Records(4).size(), 4u);
     // The programs have ended; give the reaper a moment.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -203,14 +204,13 @@ int OwnThreads() {
 
 TEST_F(ShellFiles, OneThreadWaitsForEveryProgram) {
     DesktopShell first;  // starts the process's reaper if no test has yet
-    ASSERT_GT(first.Execute(nullptr, ShellVerb::Open, "/bin/true", "", "", kNormal), 32);
+    ASSERT_GT(Launch(first, ShellVerb::Open, "/bin/true", "", ""), 32);
     const int before = OwnThreads();
     for (int i = 0; i < 20; ++i)
-        ASSERT_GT(shell.Execute(nullptr, ShellVerb::Open, "/bin/sleep", "3", "", kNormal), 32);
+        ASSERT_GT(Launch(shell, ShellVerb::Open, "/bin/sleep", "3", ""), 32);
     EXPECT_EQ(OwnThreads(), before);
     // Still reaped: ended at once, they leave no zombie behind.
-    for (int i = 0; i < 20; ++i)
-        ASSERT_GT(shell.Execute(nullptr, ShellVerb::Open, "/bin/true", "", "", kNormal), 32);
+    for (int i = 0; i < 20; ++i) ASSERT_GT(Launch(shell, ShellVerb::Open, "/bin/true", "", ""), 32);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (ZombieChildren() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -221,52 +221,69 @@ TEST_F(ShellFiles, NoThreadToWaitMeansNothingIsStarted) {
     platform::ChildReaper refusing([](std::function<void()>) {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     });
-    DesktopShell starved(nullptr, &refusing);
-    EXPECT_EQ(starved.Execute(nullptr, ShellVerb::Open, P("my tools/recorder"), "", "", kNormal),
+    DesktopShell starved(&refusing);
+    EXPECT_EQ(Launch(starved, ShellVerb::Open, P("my tools/recorder"), "", ""),
               platform::kShellOutOfMemory);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(ReadRecords(record).empty()) << "a program ran that nothing would wait for";
 }
 
-TEST_F(ShellFiles, StartsAndBadEndsAreRecorded) {
-    testing_support::MemoryRunLog log;
-    DesktopShell logged(&log);
+// The shell keeps no log: it tells the request how a program it started
+// ended, on the reaper's thread; a document's application is not its own child.
+TEST_F(ShellFiles, TellsHowEachStartedProgramEnded) {
+    struct Told {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::map<std::string, platform::ProgramEnd> ends;
+    };
+    const auto told = std::make_shared<Told>();
+    const auto tell = [told](std::string name) {
+        return [told, name](const platform::ProgramEnd& end) {
+            std::lock_guard lock(told->mutex);
+            told->ends[name] = end;
+            told->changed.notify_all();
+        };
+    };
     struct Row {
         const char* name;
         const char* parameters;
-        const char* line;  ///< null: nothing recorded
+        bool killed;
+        int code;
     };
     const Row rows[] = {
-        {"Clean", "-c 'exit 0'", nullptr},
-        {"Failing", "-c 'exit 3'", "exited with status 3"},
-        {"Killed", "-c 'kill -TERM $$'", "killed by signal 15 (SIGTERM)"},
+        {"clean", "-c 'exit 0'", false, 0},
+        {"failing", "-c 'exit 3'", false, 3},
+        {"killed", "-c 'kill -TERM $$'", true, 15},
     };
-    std::vector<std::string> ends;
-    for (const auto& row : rows) {
-        logged.NameNextLaunch(row.name);
-        ASSERT_GT(logged.Execute(nullptr, ShellVerb::Open, "/bin/sh", row.parameters, "", kNormal),
+    for (const auto& row : rows)
+        ASSERT_GT(Launch(shell, ShellVerb::Open, "/bin/sh", row.parameters, "", tell(row.name)),
                   32);
-        if (row.line) ends.push_back(std::string(row.name) + "\t/bin/sh\t" + row.line);
-    }
-    logged.NameNextLaunch("Letter");
-    ASSERT_GT(logged.Execute(nullptr, ShellVerb::Open, P("docs/letter.txt"), "", "", kNormal), 32);
-    const auto lines = log.WaitForLines(std::size(rows) + 1 + ends.size());
-    // Each program's start comes before its end.
+    ASSERT_GT(Launch(shell, ShellVerb::Open, P("docs/letter.txt"), "", "", tell("letter")), 32);
+    ASSERT_EQ(Records(1).size(), 1u);  // the document's application has run
+    std::unique_lock lock(told->mutex);
+    told->changed.wait_for(lock, std::chrono::seconds(30),
+                           [&] { return told->ends.size() >= std::size(rows); });
     for (const auto& row : rows) {
-        const auto start =
-            std::find(lines.begin(), lines.end(), std::string(row.name) + "\t/bin/sh\tstarted");
-        ASSERT_NE(start, lines.end()) << row.name;
-        if (row.line) {
-            EXPECT_NE(
-                std::find(start, lines.end(), std::string(row.name) + "\t/bin/sh\t" + row.line),
-                lines.end())
-                << row.name;
-        }
+        ASSERT_TRUE(told->ends.contains(row.name)) << row.name;
+        EXPECT_EQ(told->ends[row.name].killed, row.killed) << row.name;
+        EXPECT_EQ(told->ends[row.name].code, row.code) << row.name;
     }
-    EXPECT_NE(
-        std::find(lines.begin(), lines.end(), "Letter\t" + P("docs/letter.txt") + "\tstarted"),
-        lines.end());
-    EXPECT_EQ(lines.size(), std::size(rows) + 1 + ends.size());
+    EXPECT_FALSE(told->ends.contains("letter"));
+}
+
+// An application that runs in a terminal, with no terminal to be found: the
+// failure comes with GIO's words for why.
+TEST_F(ShellFiles, ApplicationThatCannotStartSaysWhy) {
+    const auto table = dir.Write("docs/table.csv", "a,b\n1,2\n").string();
+    EnvGuard path("PATH", P("my tools"));
+    const auto failed = shell.Execute(nullptr, {ShellVerb::Open, table, "", "", 1, {}});
+    EXPECT_EQ(failed.code, platform::kShellFailed);
+    EXPECT_NE(failed.reason.find("terminal"), std::string::npos) << failed.reason;
+    const auto opened =
+        shell.Execute(nullptr, {ShellVerb::Open, P("docs/letter.txt"), "", "", 1, {}});
+    EXPECT_GT(opened.code, 32);
+    EXPECT_EQ(opened.reason, "");
+    EXPECT_EQ(Records(1).size(), 1u);
 }
 
 TEST_F(ShellFiles, FindExecutableNamesTheProgramThatOpensAFile) {
@@ -304,7 +321,7 @@ class Printing : public ShellFiles {
 TEST_F(Printing, DocumentGoesToTheDefaultQueue) {
     const std::string name = "invoice-" + std::to_string(getpid()) + ".txt";
     dir.Write(name, "Invoice 42\nTotal: 10.00\n");
-    EXPECT_GT(shell.Execute(nullptr, ShellVerb::Print, name, "", dir.Path().string(), kNormal), 32);
+    EXPECT_GT(Launch(shell, ShellVerb::Print, name, "", dir.Path().string()), 32);
     const auto output = queue->WaitForJob(name);
     EXPECT_NE(output.find("JOB NAME = \"" + name + "\""), std::string::npos)
         << output.substr(0, 300);
@@ -312,14 +329,14 @@ TEST_F(Printing, DocumentGoesToTheDefaultQueue) {
 }
 
 TEST_F(Printing, TypeThePrintServiceCannotPrintHasNoAssociation) {
-    EXPECT_EQ(shell.Execute(nullptr, ShellVerb::Print, P("data.bin"), "", "", kNormal), 31);
+    EXPECT_EQ(Launch(shell, ShellVerb::Print, P("data.bin"), "", ""), 31);
 }
 
 TEST_F(Printing, ServiceThatIsDownFailsAndNeverSucceeds) {
     queue->Stop();
-    EXPECT_EQ(shell.Execute(nullptr, ShellVerb::Print, P("docs/letter.txt"), "", "", kNormal), 32);
+    EXPECT_EQ(Launch(shell, ShellVerb::Print, P("docs/letter.txt"), "", ""), 32);
     ASSERT_TRUE(queue->Start()) << queue->Reason();
-    EXPECT_GT(shell.Execute(nullptr, ShellVerb::Print, P("docs/letter.txt"), "", "", kNormal), 32);
+    EXPECT_GT(Launch(shell, ShellVerb::Print, P("docs/letter.txt"), "", ""), 32);
     EXPECT_NE(queue->WaitForJob("letter.txt").find("letter.txt"), std::string::npos);
 }
 
@@ -342,7 +359,7 @@ TEST(SilentPrintService, PrintFailsWithinSeconds) {
 
     DesktopShell shell;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(shell.Execute(nullptr, ShellVerb::Print, document.string(), "", "", kNormal), 32);
+    EXPECT_EQ(Launch(shell, ShellVerb::Print, document.string(), "", ""), 32);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_LT(waited, std::chrono::seconds(30))
         << "waited " << std::chrono::duration_cast<std::chrono::seconds>(waited).count() << " s";

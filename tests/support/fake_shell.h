@@ -2,10 +2,10 @@
 // Fakes of the shell and timers for tests of the logic: they record what was
 // asked and answer from tables.
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/shell.h"
@@ -19,15 +19,19 @@ class FakeShell final : public platform::Shell {
         platform::ShellVerb verb;
         std::string file, parameters, directory;
         int showCommand;
-        std::string name;  ///< as named by NameNextLaunch
     };
-    int Execute(platform::WindowHandle, platform::ShellVerb verb, const std::string& file,
-                const std::string& parameters, const std::string& directory,
-                int showCommand) override {
-        calls.push_back(
-            {verb, file, parameters, directory, showCommand, std::exchange(nextName, {})});
-        auto it = results.find(file);
-        return it == results.end() ? platform::kShellSuccess : it->second;
+    platform::ShellResult Execute(platform::WindowHandle,
+                                  const platform::LaunchRequest& request) override {
+        calls.push_back({request.verb, request.file, request.parameters, request.directory,
+                         request.showCommand});
+        ends.push_back(request.onEnd);
+        // A program may end before Execute has returned to its caller.
+        if (auto end = endsAtOnce.find(request.file); end != endsAtOnce.end() && request.onEnd)
+            request.onEnd(end->second);
+        auto it = results.find(request.file);
+        if (it == results.end()) return {platform::kShellSuccess, {}};
+        auto reason = reasons.find(request.file);
+        return {it->second, reason == reasons.end() ? std::string() : reason->second};
     }
     int FindExecutable(const std::string& file, const std::string&, std::string& program) override {
         auto it = results.find(file);
@@ -35,7 +39,6 @@ class FakeShell final : public platform::Shell {
         program = file;
         return platform::kShellSuccess;
     }
-    void NameNextLaunch(const std::string& name) override { nextName = name; }
     std::vector<std::string> Files() const {
         std::vector<std::string> files;
         for (const auto& call : calls) files.push_back(call.file);
@@ -43,8 +46,12 @@ class FakeShell final : public platform::Shell {
     }
 
     std::vector<Call> calls;
-    std::map<std::string, int> results;  ///< by file; success when absent
-    std::string nextName;
+    /// Each call's way to tell how its program ended, as the reaper would.
+    std::vector<std::function<void(const platform::ProgramEnd&)>> ends;
+    std::map<std::string, int> results;          ///< by file; success when absent
+    std::map<std::string, std::string> reasons;  ///< by file, with a failure of `results`
+    /// By file: the program ends so soon that its end is told within Execute.
+    std::map<std::string, platform::ProgramEnd> endsAtOnce;
 };
 
 class FakeTimers final : public platform::Timers {

@@ -1,8 +1,10 @@
 #pragma once
 // A desktop of the test program's own: private XDG folders, so that the
-// machine's file associations do not leak in, with one association: plain
+// machine's file associations do not leak in, with two associations: plain
 // text opens in the recorder (tests/support/recorder.cpp), which records
-// "--opened" and the file. Also a private HOME and no session bus.
+// "--opened" and the file; CSV tables open in the recorder run in a terminal,
+// which fails where PATH holds no terminal. Also a private HOME and no
+// session bus.
 //
 // GIO reads these folders once per process, so register it before any test
 // runs:
@@ -25,6 +27,8 @@ class PrivateDesktop final : public ::testing::Environment {
   public:
     /// The content type the recorder opens.
     static constexpr const char* kRecorderType = "text/plain";
+    /// The content type the recorder opens in a terminal (Terminal=true).
+    static constexpr const char* kTerminalType = "text/csv";
 
     void SetUp() override {
         m_root = std::make_unique<TempFolder>();
@@ -40,9 +44,22 @@ class PrivateDesktop final : public ::testing::Environment {
                           std::string(kRecorderType) +
                           ";\n"
                           "NoDisplay=true\n");
-        m_root->Write(
-            "config/mimeapps.list",
-            "[Default Applications]\n" + std::string(kRecorderType) + "=tk-recorder.desktop\n");
+        m_root->Write("data/applications/tk-terminal.desktop",
+                      "[Desktop Entry]\n"
+                      "Type=Application\n"
+                      "Name=Recorder in a terminal\n"
+                      "Exec=\"" +
+                          RecorderPath().string() +
+                          "\" --opened %f\n"
+                          "Terminal=true\n"
+                          "MimeType=" +
+                          std::string(kTerminalType) +
+                          ";\n"
+                          "NoDisplay=true\n");
+        m_root->Write("config/mimeapps.list",
+                      "[Default Applications]\n" + std::string(kRecorderType) +
+                          "=tk-recorder.desktop\n" + std::string(kTerminalType) +
+                          "=tk-terminal.desktop\n");
         // The system's type database, without the system's applications.
         std::filesystem::create_directories(root / "shared");
         std::filesystem::create_directory_symlink("/usr/share/mime", root / "shared" / "mime");

@@ -4,7 +4,8 @@
 # Once entry is gone afterwards while an Every Minute entry is booked a minute
 # on; an entry whose program does not exist shows its message box and is gone
 # after OK, and an entry due while that box is open runs without waiting for
-# it. The run log holds a line for every launch and for a program that failed.
+# it. The run log holds a line for every launch and for a program that failed;
+# the failure's line ends with the removed entry's line, as the file held it.
 source "$(dirname "$0")/lib.sh"
 start_display
 
@@ -45,14 +46,17 @@ tab=$'\t'
 for line in "Once${tab}$BIN/recorder${tab}started" "Behind${tab}$BIN/recorder${tab}started" \
   "Missing${tab}$SCRATCH/no-such-program${tab}File not found" \
   "Falsy${tab}/bin/false${tab}started" "Falsy${tab}/bin/false${tab}exited with status 1"; do
-  wait_for 10 grep -qxF -- "$line" <(cut -f2- "$runs") ||
+  wait_for 10 grep -qxF -- "$line" <(cut -f2-4 "$runs") ||
     fail "the run log lacks '$line': $(cat -A "$runs" 2>&1)"
 done
-started_at=$(cut -f2- "$runs" | grep -nxF "Falsy${tab}/bin/false${tab}started" | cut -d: -f1)
-ended_at=$(cut -f2- "$runs" | grep -nxF "Falsy${tab}/bin/false${tab}exited with status 1" | cut -d: -f1)
+missing_line=$(line_of $due $end O "$SCRATCH/no-such-program" "$SCRATCH" 0 Missing)
+[[ $(grep -F "${tab}File not found${tab}" "$runs" | cut -f5-) == "$missing_line" ]] ||
+  fail "the failure's line does not end with the removed entry's line: $(cat -A "$runs")"
+started_at=$(cut -f2-4 "$runs" | grep -nxF "Falsy${tab}/bin/false${tab}started" | cut -d: -f1)
+ended_at=$(cut -f2-4 "$runs" | grep -nxF "Falsy${tab}/bin/false${tab}exited with status 1" | cut -d: -f1)
 ((started_at < ended_at)) || fail "the run log has a program's end before its start: $(cat -A "$runs")"
 grep -Evq "^$stamp$tab" "$runs" && fail "a run log line has no time stamp: $(cat -A "$runs")"
-log "the run log records every launch, the failure and a program's failed end"
+log "the run log records every launch, the failure with its entry's line and a program's failed end"
 
 # What is left, as Save As writes it: the Every Minute entry a minute on, and
 # the entry not yet due; the Once and the failed entries are gone.

@@ -5,22 +5,22 @@
 // started directly with posix_spawn, never through a command interpreter: its
 // parameters are split by the shell's quoting rules with no expansion at all,
 // it starts in the working directory with its own session, and the process's
-// one reaper thread (platform/child_reaper.h) waits for it; when it ends with a
-// non-zero status or by a signal, the run log, if there is one, says so. Any other file or folder
-// is handed to its default application from the desktop's file associations (GIO); parameters are
-// not passed to it. Print: the document goes to the default queue of the print service (CUPS). A
-// service that stays silent for a few seconds (one that accepts connections but never answers)
-// fails the print as one that is down does.
+// one reaper thread (platform/child_reaper.h) waits for it and tells the
+// request how it ended. Any other file or folder is handed to its default
+// application from the desktop's file associations (GIO); parameters are not
+// passed to it, and where the application cannot start, GIO's words for why
+// come back as the reason. Print: the document goes to the default queue of
+// the print service (CUPS). A service that stays silent for a few seconds
+// (one that accepts connections but never answers) fails the print as one
+// that is down does.
 //
 // The show command is not passed on: a Linux desktop gives a starting program
 // no window state to follow.
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/child_reaper.h"
-#include "platform/run_log.h"
 #include "platform/shell.h"
 
 namespace platform {
@@ -35,12 +35,8 @@ bool SplitParameters(const std::string& parameters, std::vector<std::string>& ar
 
 class DesktopShell final : public Shell {
   public:
-    /// `runLog` (none when null) hears of started programs that end badly;
-    /// `reaper` (the process's own when null) waits for them.
-    explicit DesktopShell(RunLog* runLog = nullptr, ChildReaper* reaper = nullptr);
-    ~DesktopShell() override;
-    DesktopShell(const DesktopShell&) = delete;
-    DesktopShell& operator=(const DesktopShell&) = delete;
+    /// `reaper` (the process's own when null) waits for the started programs.
+    explicit DesktopShell(ChildReaper* reaper = nullptr);
 
     /// Results: kShellSuccess once the program runs, the application took the
     /// document or the print service accepted the job; otherwise
@@ -54,22 +50,14 @@ class DesktopShell final : public Shell {
     ///    print service does not take, a folder or a program;
     ///  - 32: parameters with an unclosed quote, a print service that does not
     ///    answer or has no default queue, any other failure.
-    int Execute(WindowHandle owner, ShellVerb verb, const std::string& file,
-                const std::string& parameters, const std::string& directory,
-                int showCommand) override;
+    ShellResult Execute(WindowHandle owner, const LaunchRequest& request) override;
     int FindExecutable(const std::string& file, const std::string& directory,
                        std::string& program) override;
-    void NameNextLaunch(const std::string& name) override { m_nextName = name; }
 
   private:
-    int Start(const std::string& path, const std::string& file, const std::string& parameters,
-              const std::string& directory, const std::string& name);
+    ShellResult Start(const std::string& path, const LaunchRequest& request);
 
-    /// What the reaper's thread reaches: cut off when the shell goes.
-    struct Listener;
-    std::shared_ptr<Listener> m_listener;
     ChildReaper& m_reaper;
-    std::string m_nextName;
 };
 
 }  // namespace platform

@@ -69,7 +69,8 @@ TEST_F(RealDispatch, FailingEntryShowsItsBoxAfterTheHeadMoved) {
     clock.Set(1000000001);
     dispatcher.FireDueEntries(nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "File not found");
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("File not found\n\nEntry: missing-program\n"))
+        << boxes.shown[0].text;
     EXPECT_EQ(boxes.shown[0].caption, "Error");
     EXPECT_EQ(headWhileOpen, 1000000001);
     EXPECT_EQ(FirstArguments(1), std::vector<std::string>{"behind"});

@@ -122,7 +122,7 @@ TEST_F(DispatcherTest, FailedEntryIsDroppedAfterTheHeadIsReloaded) {
     clock.Set(1000000010);
     Tick();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "File not found");
+    EXPECT_EQ(boxes.shown[0].text, "File not found\n\nEntry: missing\nCommand line: /bin/missing");
     EXPECT_EQ(boxes.shown[0].caption, "Error");
     EXPECT_EQ(headWhileOpen, std::vector<std::int32_t>{1000000005});
     EXPECT_EQ(shell.Files(), (std::vector<std::string>{"/bin/missing", "/bin/behind"}));
@@ -162,9 +162,72 @@ TEST_F(DispatcherTest, TickInsideTheFailureBoxFiresTheNextEntry) {
         Tick();
     };
     Tick();
-    EXPECT_EQ(boxes.shown[0].text, "Error Launching Program");
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("Error Launching Program\n\nEntry: fails\n"));
     EXPECT_EQ(shell.Files(), (std::vector<std::string>{"/bin/fails", "/bin/next"}));
     EXPECT_EQ(runList.hSort.Count(), 0);
+}
+
+// Failures while a failure box is open wait for it instead of opening a box
+// inside it: a few are shown one by one after it, many in one box that says
+// how many. `waves[k]` entries fail while the k-th box is open.
+TEST_F(DispatcherTest, FailuresWhileABoxIsOpenWaitForIt) {
+    constexpr auto kFew = schedule::FailureBoxes::kShownOneByOne;
+    struct Row {
+        const char* name;
+        std::vector<std::size_t> waves;
+        std::vector<std::string> boxes;  ///< the entry each box names, or its first words
+    };
+    const Row rows[] = {
+        {"alone", {}, {"F"}},
+        {"a few come one by one", {kFew}, {"F", "F0-0", "F0-1", "F0-2"}},
+        {"more come in one box", {kFew + 1}, {"F", "4 more launches failed"}},
+        {"one failing in a waiting one's box comes after it", {1, 1}, {"F", "F0-0", "F1-0"}},
+        {"counted as they wait", {2, 5}, {"F", "F0-0", "6 more launches failed"}},
+    };
+    launcher.Failures().SetWhereToRead("See the log.");
+    for (const auto& row : rows) {
+        runList.Clear();
+        boxes.shown.clear();
+        shell.calls.clear();
+        clock.Set(1000000000);
+        const auto add = [&](std::int32_t next, const std::string& name) {
+            runList.AddEntry({next, 2082758399, 'O', 1, "/bin/" + name, "", '0', name});
+            shell.results["/bin/" + name] = platform::kShellFileNotFound;
+        };
+        add(1000000000, "F");
+        std::size_t failing = 1;
+        for (std::size_t wave = 0; wave < row.waves.size(); ++wave) {
+            for (std::size_t i = 0; i < row.waves[wave]; ++i) {
+                add(1000000010 + static_cast<std::int32_t>(wave) * 10,
+                    "F" + std::to_string(wave) + "-" + std::to_string(i));
+            }
+            failing += row.waves[wave];
+        }
+        runList.LoadHeadEntry();
+        int open = 0, mostOpen = 0;
+        boxes.whileOpen = [&](const platform::MessageBoxRequest&) {
+            mostOpen = std::max(mostOpen, ++open);
+            clock.Set(1000000000 + 10 * static_cast<std::int64_t>(boxes.shown.size()));
+            Tick();
+            --open;
+        };
+        Tick();
+        EXPECT_EQ(mostOpen, 1) << row.name;
+        EXPECT_EQ(shell.calls.size(), failing) << row.name;
+        EXPECT_EQ(runList.hSort.Count(), 0) << row.name;
+        std::vector<std::string> shown;
+        for (const auto& box : boxes.shown) {
+            const auto entry = box.text.find("Entry: ");
+            shown.push_back(
+                entry == std::string::npos
+                    ? box.text.substr(0, box.text.find(" while"))
+                    : box.text.substr(entry + 7, box.text.find('\n', entry) - entry - 7));
+            if (entry == std::string::npos) {
+                EXPECT_TRUE(box.text.ends_with("\n\nSee the log.")) << box.text;
+            }
+        }
+        EXPECT_EQ(shown, row.boxes) << row.name;
+    }
 }
 
 TEST_F(DispatcherTest, CheckTimerPeriodIsReadAtEveryStart) {

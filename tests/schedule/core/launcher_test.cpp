@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <thread>
 #include <utility>
 
 #include "platform/desktop_shell.h"
@@ -340,34 +342,117 @@ TEST_F(LaunchEntry, UnbalancedQuoteStillLaunches) {
     EXPECT_EQ(boxes.shown[0].text, "Unbalanced quotes in run line");
 }
 
-TEST_F(LaunchEntry, RecordsFailuresInTheRunLogAndNamesTheEntryToTheShell) {
+// The launcher writes every line of the run log: starts, failures (with the
+// entry's line when the failure removes the entry) and bad ends, each end
+// after its start even when the program ends before the shell has answered.
+TEST_F(LaunchEntry, WritesEveryLineOfTheRunLog) {
     testing_support::MemoryRunLog log;
     launcher.SetRunLog(&log);
-    shell.results["/bin/gone"] = 2;
+    files.Add("/usr/bin/backup", FileKind::Program);
+    files.Add("/bin/gone", FileKind::Program);  // found when split, gone when started
+    shell.results = {{"/bin/gone", 2}, {"/srv/table.csv", 32}};
+    shell.reasons["/srv/table.csv"] = "Unable to find terminal required for application";
+    shell.endsAtOnce["/bin/quick"] = {false, 4};
     struct Row {
         const char* command;
         char print;
-        const char* line;
+        schedule::LaunchBy by;
+        std::vector<std::string> lines;
     };
+    using enum schedule::LaunchBy;
     const Row rows[] = {
-        {"/usr/bin/backup --all", '0', nullptr},  // the shell records a start
-        {"/bin/gone", '0', "Nightly\t/bin/gone\tFile not found"},
-        {"C:\\APPS\\EDIT.EXE", '1',
-         "Nightly\tC:\\APPS\\EDIT.EXE\tError printing C:\\APPS\\EDIT.EXE. You cannot print an "
-         "executable file."},
+        {"/usr/bin/backup --all", '0', Schedule, {"Nightly\t/usr/bin/backup\tstarted"}},
+        {"/bin/gone -x",
+         '0',
+         Schedule,
+         {"Nightly\t/bin/gone\tFile not found\t835000001 2082758399 O 3 /bin/gone -x \x12 p0 "
+          "dNightly"}},
+        {"/bin/gone", '0', TestEntry, {"Nightly\t/bin/gone\tFile not found"}},
+        {"C:\\APPS\\EDIT.EXE",
+         '1',
+         Schedule,
+         {"Nightly\tC:\\APPS\\EDIT.EXE\tError printing C:\\APPS\\EDIT.EXE. You cannot print an "
+          "executable file.\t835000001 2082758399 O 3 C:\\APPS\\EDIT.EXE \x12 p1 dNightly"}},
+        {"/srv/table.csv",
+         '0',
+         Schedule,
+         {"Nightly\t/srv/table.csv\tError Launching Program (Unable to find terminal required for "
+          "application)\t835000001 2082758399 O 3 /srv/table.csv \x12 p0 dNightly"}},
+        {"/bin/quick",
+         '0',
+         Schedule,
+         {"Nightly\t/bin/quick\tstarted", "Nightly\t/bin/quick\texited with status 4"}},
     };
+    std::vector<std::string> expected;
     for (const auto& row : rows) {
         auto entry = Entry(row.command, row.print);
         entry.szDescription = "Nightly";
-        launcher.LaunchEntry(kOwner, entry);
+        launcher.LaunchEntry(kOwner, entry, row.by);
+        expected.insert(expected.end(), row.lines.begin(), row.lines.end());
     }
-    std::vector<std::string> expected;
-    for (const auto& row : rows)
-        if (row.line) expected.push_back(row.line);
     EXPECT_EQ(log.Lines(), expected);
-    // The shell knows what it starts, for the line when the program ends badly.
-    ASSERT_EQ(shell.calls.size(), 2u);
-    EXPECT_EQ(shell.calls[0].name, "Nightly");
+
+    // Ends told later, from the reaper's thread: a clean exit is not written.
+    ASSERT_EQ(shell.calls[0].file, "/usr/bin/backup");
+    shell.ends[0]({false, 0});
+    std::thread([&] { shell.ends[0]({true, 9}); }).join();
+    expected.push_back("Nightly\t/usr/bin/backup\tkilled by signal 9 (SIGKILL)");
+    EXPECT_EQ(log.Lines(), expected);
+}
+
+// The reaper may tell an end after the launcher is gone: nothing is written
+// then, and nothing freed is touched.
+TEST_F(LaunchEntry, EndsToldAfterTheLauncherIsGoneAreDropped) {
+    testing_support::MemoryRunLog log;
+    std::function<void(const platform::ProgramEnd&)> end;
+    {
+        Launcher brief{shell, boxes, cursors, files};
+        brief.SetRunLog(&log);
+        brief.LaunchEntry(kOwner, Entry("/usr/bin/backup"));
+        end = shell.ends.back();
+    }
+    end({false, 3});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"\t/usr/bin/backup\tstarted"});
+}
+
+TEST(FailureMessage, NamesTheFailureTheEntryAndItsCommandLine) {
+    struct Row {
+        const char* name;
+        schedule::LaunchOutcome outcome;
+        const char* description;
+        char print;
+        const char* text;
+        const char* caption;
+    };
+    const Row rows[] = {
+        {"missing program",
+         {2, "/bin/gone", ""},
+         "Nightly",
+         '0',
+         "File not found\n\nEntry: Nightly\nCommand line: /bin/gone -x",
+         "Error"},
+        {"the shell says why",
+         {32, "/srv/t.csv", "no terminal"},
+         "Table",
+         '0',
+         "Error Launching Program (no terminal)\n\nEntry: Table\nCommand line: /bin/gone -x",
+         "Error"},
+        {"no description",
+         {31, "/srv/x.doc", ""},
+         "",
+         '1',
+         "/srv/x.doc has no application associated with it and therefore does not know how to "
+         "print it, create an association by using File Manager.\n\nEntry: (no "
+         "description)\nCommand line: /bin/gone -x",
+         "Unable to Print"},
+    };
+    for (const auto& row : rows) {
+        auto entry = Entry("/bin/gone -x", row.print);
+        entry.szDescription = row.description;
+        const auto message = schedule::FailureMessage(row.outcome, entry);
+        EXPECT_EQ(message.text, row.text) << row.name;
+        EXPECT_EQ(message.caption, row.caption) << row.name;
+    }
 }
 
 // ---- Test Entry ----------------------------------------------------------------
@@ -407,13 +492,14 @@ TEST_F(TestEntryFixture, ShowsWhyALaunchFailed) {
     display.Select(1);
     launcher.TestEntry(kOwner, runList);
     ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, "File not found");
+    EXPECT_EQ(boxes.shown[0].text, "File not found\n\nEntry: gone\nCommand line: /bin/gone");
     EXPECT_EQ(boxes.shown[0].caption, "Error");
     EXPECT_EQ(boxes.shown[0].icon, platform::MbIcon::Error);
     EXPECT_EQ(boxes.shown[0].buttons, platform::MbButtons::Ok);
     EXPECT_EQ(boxes.shown[0].owner, kOwner);
     EXPECT_EQ(boxes.shown[1].text,
-              "Error printing C:\\APPS\\EDIT.EXE. You cannot print an executable file.");
+              "Error printing C:\\APPS\\EDIT.EXE. You cannot print an executable file.\n\nEntry: "
+              "EDIT\nCommand line: C:\\APPS\\EDIT.EXE");
     EXPECT_EQ(boxes.shown[1].caption, "Unable to Print");
     EXPECT_EQ(runList.hSort.Count(), 2);  // a failed test removes nothing
 }

@@ -19,21 +19,26 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_message_boxes.h"
+#include "platform/run_log.h"
 #include "platform/session_start.h"
 #include "schedule/resources/menu.h"
+#include "schedule/ui/run_history.h"
 #include "tests/schedule/ui/scripted_dialogs.h"
 #include "tests/support/fake_boxes.h"
 #include "tests/support/fake_file_locks.h"
@@ -51,19 +56,29 @@ namespace {
 constexpr std::int32_t kNow = 1000000000;
 
 /// Runs `act` on the next modal widget once it is open, from inside its loop.
-/// The wait ends with `scope` at the latest.
+/// The wait ends with `scope` at the latest. A widget made after `already` is
+/// gone is a new one, even at its address.
 void WhenModalOpens(QObject* scope, std::function<void(QWidget*)> act,
                     const QWidget* already = nullptr) {
     auto* poll = new QTimer(scope);
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, scope, [poll, already, act = std::move(act)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || modal == already) return;
-        poll->stop();
-        poll->deleteLater();
-        act(modal);
-    });
+    QObject::connect(poll, &QTimer::timeout, scope,
+                     [poll, old = QPointer<const QWidget>(already), act = std::move(act)] {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (!modal || !modal->isVisible() || (old && modal == old)) return;
+                         poll->stop();
+                         poll->deleteLater();
+                         act(modal);
+                     });
     poll->start();
+}
+
+/// The message boxes open now.
+int OpenMessageBoxes() {
+    int open = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<const QMessageBox*>(widget) && widget->isVisible()) ++open;
+    return open;
 }
 
 /// Clicks the button of a message box or dialog whose text is `text`.
@@ -115,6 +130,7 @@ struct Harness {
     platform::QtMessageBoxes realBoxes;
     testing_support::FakeShell shell;
     testing_support::FakeFileLocks locks;
+    platform::FileRunLog runLog{dir / "state" / "schedule.log", "schedule"};
     ScriptedDialogs dialogs;
     bool trayAvailable = true;
     int quits = 0;
@@ -134,6 +150,7 @@ struct Harness {
                 boxes == Boxes::Fake ? static_cast<platform::MessageBoxes&>(fakeBoxes) : realBoxes,
             .shell = shell,
             .locks = locks,
+            .runLog = &runLog,
             .settingsFile = dir / "SCHEDULE.INI",
             .winIniFile = dir / "WIN.INI",
             .fileDialogs = fileDialogs == FileDialogs::Scripted ? &dialogs : nullptr,
@@ -1059,9 +1076,40 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.shell.calls.size(), 2u);
     }
 
+    // Configure > Run History shows the run log, newest first: Test Entry's
+    // results, and a timed failure with the line of the entry it removed.
+    void runHistoryShowsTestEntryAndTimedLaunches() {
+        Harness h;
+        h.shell.results["/bin/gone"] = platform::kShellFileNotFound;
+        h.Start({Line(kNow + 60, 'O', "/bin/fine", "Fine"),
+                 Line(kNow + 120, 'D', "/bin/gone", "Gone")});
+        for (const int row : {0, 1}) {
+            h.Select(row);
+            h.w().OnCommand(res::kCmdTestEntry);
+        }
+        QCOMPARE(h.fakeBoxes.shown.size(), 1u);
+        QVERIFY(!h.w().Action(res::kCmdRunHistory)->text().isEmpty());
+        QVERIFY(h.Enabled(res::kCmdRunHistory));
+        h.w().OnCommand(res::kCmdRunHistory);
+        schedule::ui::RunHistoryWindow* history = h.w().History();
+        QVERIFY(history && history->isVisible());
+        QCOMPARE(history->Table()->model()->rowCount(), 2);
+        QCOMPARE(history->Record(0).name, std::string("Gone"));
+        QCOMPARE(history->Record(0).what, std::string("File not found"));
+        QCOMPARE(history->Record(0).entryLine, std::string());  // Test Entry removes nothing
+        QCOMPARE(history->Record(1).what, std::string("started"));
+
+        h.clock.Set(kNow + 120);  // the timed run fails and removes the entry
+        h.w().OnTimer(schedule::kCheckTimerId);
+        QTRY_COMPARE_WITH_TIMEOUT(history->Table()->model()->rowCount(), 4, 10000);
+        QCOMPARE(history->Record(0).entryLine, Line(kNow + 120, 'D', "/bin/gone", "Gone"));
+        QCOMPARE(history->Record(1).name, std::string("Fine"));
+    }
+
     // The check timer's own tick opens the failure box; the same timer goes on
-    // firing inside it, so an entry due later runs before the box is answered,
-    // and a second failure opens a second box on top of the first.
+    // firing inside it, so entries due later run before the box is answered.
+    // A second failure meanwhile waits: its box opens once the first is closed,
+    // never on top of it.
     void theCheckTimerFiresInsideTheDispatchersOwnBox() {
         Harness h("Time=1\n", Harness::Boxes::Real);
         h.shell.results = {{"/bin/missing", platform::kShellFileNotFound},
@@ -1072,37 +1120,99 @@ class MainWindowTest : public QObject {
                  Line(kNow + 900, 'O', "/bin/later", "Later")});
         QStringList texts;
         std::vector<std::string> ranWhileFirstOpen;
+        int openWithSecond = 0;
         bool answered = false;
         WhenModalOpens(&h.scope, [&](QWidget* first) {
             texts << qobject_cast<QMessageBox*>(first)->text();
-            h.clock.Set(kNow + 8);
-            const bool ran = QTest::qWaitFor([&] { return h.shell.calls.size() >= 2; }, 10000);
-            ranWhileFirstOpen = h.shell.Files();
-            if (!ran) {
-                ClickButton(first, "OK");
-                answered = true;
-                return;
-            }
             WhenModalOpens(
                 &h.scope,
-                [&, first](QWidget* second) {
+                [&](QWidget* second) {
                     texts << qobject_cast<QMessageBox*>(second)->text();
+                    openWithSecond = OpenMessageBoxes();
                     ClickButton(second, "OK");
-                    ClickButton(first, "OK");
                     answered = true;
                 },
                 first);
             h.clock.Set(kNow + 9);
+            if (!QTest::qWaitFor([&] { return h.shell.calls.size() >= 3; }, 10000))
+                qWarning("not all ran");
+            ranWhileFirstOpen = h.shell.Files();
+            ClickButton(first, "OK");
         });
         h.clock.Set(kNow + 5);
         QVERIFY(QTest::qWaitFor([&] { return answered; }, 20000));
-        QCOMPARE(texts, QStringList({"File not found", "Path was not found"}));
-        QCOMPARE(ranWhileFirstOpen, (std::vector<std::string>{"/bin/missing", "/bin/good"}));
-        QCOMPARE(h.shell.Files(),
+        QCOMPARE(texts,
+                 QStringList({"File not found\n\nEntry: Fails\nCommand line: /bin/missing",
+                              "Path was not found\n\nEntry: Fails too\nCommand line: /bin/gone"}));
+        QCOMPARE(ranWhileFirstOpen,
                  (std::vector<std::string>{"/bin/missing", "/bin/good", "/bin/gone"}));
+        QCOMPARE(openWithSecond, 1);
         QVERIFY(h.InStep());
         QCOMPARE(h.Rows(), 1);
         QVERIFY(h.Text(0).endsWith(" Later"));
+    }
+
+    // Thousands of entries failing in one second: ticks go on inside the first
+    // failure box and launch them all, but no box opens inside it; once it is
+    // closed, one box says how many more failed and where to read them. The
+    // stack stays flat however many fail.
+    void thousandsOfFailuresShowTwoBoxesOneAtATime() {
+        constexpr std::size_t kFailing = 3000;
+        Harness h("Time=1\n", Harness::Boxes::Real);
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < kFailing; ++i) {
+            const std::string program = "/bin/missing-" + std::to_string(i);
+            h.shell.results[program] = platform::kShellFileNotFound;
+            lines.push_back(Line(kNow + 5, 'D', program, "Fails " + std::to_string(i)));
+        }
+        lines.push_back(Line(kNow + 900, 'O', "/bin/later", "Later"));
+        h.Start(lines);
+
+        // Watches every loop, the innermost included: boxes open, the stack's
+        // depth; answers the top box once every entry has been launched.
+        const auto* base = static_cast<const char*>(__builtin_frame_address(0));
+        int mostOpen = 0;
+        std::ptrdiff_t deepest = 0;
+        QStringList texts;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const auto* frame = static_cast<const char*>(__builtin_frame_address(0));
+            deepest = std::max(deepest, base - frame);
+            mostOpen = std::max(mostOpen, OpenMessageBoxes());
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || h.shell.calls.size() < kFailing) return;
+            texts << box->text();
+            ClickButton(box, "OK");
+        });
+        watch.start();
+        h.clock.Set(kNow + 5);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return h.shell.calls.size() == kFailing && !texts.isEmpty() &&
+                       OpenMessageBoxes() == 0;
+            },
+            120000));
+        qInfo("%d failure boxes shown, at most %d open at once; deepest stack %td bytes",
+              static_cast<int>(texts.size()), mostOpen, deepest);
+        QCOMPARE(mostOpen, 1);
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts[0].startsWith("File not found\n\nEntry: Fails "));
+        QCOMPARE(texts[1], QString("%1 more launches failed while a failure message was open. "
+                                   "Their entries have been removed from the schedule.\n\nEach "
+                                   "one is in the run log, %2, and under Configure > Run History.")
+                               .arg(kFailing - 1)
+                               .arg(QString::fromStdString(h.runLog.File().string())));
+        QVERIFY2(deepest < 1024 * 1024, qPrintable(QString::number(deepest)));
+        QCOMPARE(h.Rows(), 1);
+        QVERIFY(h.InStep());
+        // Every one is in the run log with its line, to be put back.
+        int removed = 0;
+        for (const auto& line : platform::ReadRunLogTail(h.runLog.File(), 1 << 24)) {
+            const auto record = platform::ParseRunLogLine(line);
+            if (record && record->what == "File not found" && !record->entryLine.empty()) ++removed;
+        }
+        QCOMPARE(removed, static_cast<int>(kFailing));
     }
 };
 
