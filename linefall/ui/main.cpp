@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     const std::string args = linefall::ArgumentText(argc, argv);
     const auto startedAs = platform::StartedProgramPath(
         argv[0] ? argv[0] : "", platform::OwnProgramPath(), platform::SearchPath());
-    platform::UseOffscreenWhenNoDisplay("linefall");
+    const platform::DisplayChoice display = platform::PrepareDisplay("linefall");
     QApplication app(argc, argv);
     QApplication::setApplicationName("linefall");
     QApplication::setDesktopFileName("linefall");  // docks match windows to linefall.desktop
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const platform::SystemClock clock;
-    platform::QtMessageBoxes boxes;
+    platform::QtMessageBoxes boxes(display);
     linefall::theLog.UseClock(clock);
     linefall::theLog.UseBoxes(&boxes);
     const auto settings =

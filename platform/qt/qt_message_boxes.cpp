@@ -2,19 +2,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 
-#include "platform/display.h"
+#include "platform/qt/focus_return.h"
+#include "platform/qt/text_width.h"
 #include "platform/run_log.h"
 
 namespace platform {
 namespace {
-
-bool g_withoutDisplay = false;
 
 QMessageBox::Icon ToQt(MbIcon icon) {
     switch (icon) {
@@ -66,10 +65,23 @@ MbResult FromQt(int button) {
     }
 }
 
+/// A window manager cuts a title its bar cannot hold ("..."), and a box
+/// with a short text is narrow: the box is made as wide as its title needs.
+/// QMessageBox sizes itself from its layout, so the room is an empty item
+/// across the layout's bottom row.
+void MakeRoomForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    const QMargins margins = grid->contentsMargins();
+    const int width = WidthShowingTitle(box, box.windowTitle()) - margins.left() - margins.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
-    if (g_withoutDisplay) {
+    if (m_withoutDisplay) {
         std::fprintf(stderr, "%s [%s] %s\n", LocalTimeStamp().c_str(), request.caption.c_str(),
                      request.text.c_str());
         return DefaultButton(request.buttons);
@@ -88,25 +100,13 @@ MbResult QtMessageBoxes::Show(const MessageBoxRequest& request) {
                               : Qt::ApplicationModal);
     if (request.modality == MbModality::System) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setObjectName("messageBox");
+    MakeRoomForTitle(box);
+    const FocusReturn back;
     return FromQt(box.exec());
 }
 
 void QtMessageBoxes::Beep() {
     QApplication::beep();
-}
-
-bool UseOffscreenWhenNoDisplay(const char* program) {
-    const DisplayChoice choice = ChooseDisplay(DisplayEnvironment::Current());
-    if (!choice.withoutDisplay) return false;
-    if (choice.useOffscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::fprintf(stderr, "%s %s: %s; running without a window (messages go here)\n",
-                 LocalTimeStamp().c_str(), program, choice.reason.c_str());
-    g_withoutDisplay = true;
-    return true;
-}
-
-bool RunningWithoutDisplay() {
-    return g_withoutDisplay;
 }
 
 }  // namespace platform

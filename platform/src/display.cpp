@@ -5,11 +5,13 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "platform/run_log.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -111,6 +113,15 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const Display
         }
     }
     return {.withoutDisplay = true, .useOffscreen = true, .reason = Unanswered(environment)};
+}
+
+DisplayChoice PrepareDisplay(const char* program) {
+    DisplayChoice choice = ChooseDisplay(DisplayEnvironment::Current());
+    if (!choice.withoutDisplay) return choice;
+    if (choice.useOffscreen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::fprintf(stderr, "%s %s: %s; running without a window (messages go here)\n",
+                 LocalTimeStamp().c_str(), program, choice.reason.c_str());
+    return choice;
 }
 
 }  // namespace platform

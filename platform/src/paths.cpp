@@ -45,6 +45,21 @@ std::vector<OwnFolder> LockFolders(std::string_view program) {
     return folders;
 }
 
+std::vector<std::filesystem::path> DataFolders() {
+    std::vector<std::filesystem::path> folders;
+    const char* home = std::getenv("XDG_DATA_HOME");
+    folders.push_back((home && *home) ? std::filesystem::path(home) : Home() / ".local/share");
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string_view list = (dirs && *dirs) ? dirs : "/usr/local/share:/usr/share";
+    while (!list.empty()) {
+        const auto end = list.find(':');
+        if (const auto folder = list.substr(0, end); !folder.empty()) folders.emplace_back(folder);
+        if (end == std::string_view::npos) break;
+        list.remove_prefix(end + 1);
+    }
+    return folders;
+}
+
 std::filesystem::path OwnProgramPath() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);

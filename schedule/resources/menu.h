@@ -24,6 +24,7 @@ enum CommandId : int {
     kCmdHideIcon = 2015,
     kCmdTestEntry = 2016,
     kCmdRunHistory = 2017,
+    kCmdSessionStart = 2018,
     kCmdCut = 2021,
     kCmdCopy = 2022,
     kCmdPaste = 2023,
@@ -36,9 +37,11 @@ enum MenuItemFlag : unsigned {
     kItemPlain = 0,
     kItemChecked = 1u << 0,
     kItemSeparator = 1u << 1,
+    kItemCheckable = 1u << 2,  ///< a check mark the program sets
 };
 
-/// One item of a popup; "\t" separates the item's text from its key label.
+/// One item of a popup. Its key label is not part of the text: the window
+/// shows beside the item the key the accelerator table marks for the menu.
 struct MenuItem {
     int id;  ///< 0 for a separator
     std::string_view text;
@@ -65,14 +68,15 @@ inline constexpr MenuItem kPxEditItems[] = {
     {kCmdPaste, "&Paste"},
 };
 inline constexpr MenuItem kPxConfigureItems[] = {
-    {kCmdAdd, "&Add...\tIns"},
-    {kCmdEdit, "&Edit...\tEnter"},
-    {kCmdDelete, "&Delete...\tDel"},
-    {kCmdTestEntry, "&Test Entry \tCntrl-T"},
+    {kCmdAdd, "&Add..."},
+    {kCmdEdit, "&Edit..."},
+    {kCmdDelete, "&Delete..."},
+    {kCmdTestEntry, "&Test Entry"},
     {kCmdSettings, "&Settings..."},
     {kCmdAssocWarning, "&Association Warning", kItemChecked},
     {kCmdHideIcon, "&Hide Icon", kItemChecked},
     {kCmdRunHistory, "&Run History..."},
+    {kCmdSessionStart, "Start &with the Session", kItemCheckable},
 };
 inline constexpr MenuItem kPxHelpItems[] = {
     {kCmdHelpContents, "&Contents"},
@@ -94,6 +98,7 @@ enum VirtualKey : int {
     kVkReturn = 0x0D,
     kVkInsert = 0x2D,
     kVkDelete = 0x2E,
+    kVkF1 = 0x70,
 };
 
 enum KeyModifier : unsigned {
@@ -108,22 +113,49 @@ enum class AccelKind {
     VirtualKey,  ///< a key with exactly the given modifiers
 };
 
+/// Whether the menu item of a key's command shows the key beside its text.
+enum class InMenu { No, Shown };
+
 struct Accelerator {
     AccelKind kind;
     int key;             ///< character code or VirtualKey
     unsigned modifiers;  ///< KeyModifier bits, for VirtualKey entries
     int command;
+    InMenu label = InMenu::No;
 };
 
+/// The typed character of Ctrl with a letter: Ctrl+A is 1, Ctrl+Z 26.
+constexpr int ControlCharacter(char letter) {
+    return letter - 'A' + 1;
+}
+
+/// The keys of the first seven entries came with the program; the others
+/// are the ones a Linux desktop's programs use for the same commands. Each
+/// command's menu item shows one key, the one marked.
 inline constexpr Accelerator kPxAcc[] = {
-    {AccelKind::Character, 20, kNoModifier, kCmdTestEntry},  // Ctrl+T
-    {AccelKind::VirtualKey, kVkDelete, kNoModifier, kCmdDelete},
-    {AccelKind::VirtualKey, kVkInsert, kNoModifier, kCmdAdd},
-    {AccelKind::VirtualKey, kVkReturn, kNoModifier, kCmdEdit},
+    {AccelKind::Character, ControlCharacter('T'), kNoModifier, kCmdTestEntry, InMenu::Shown},
+    {AccelKind::VirtualKey, kVkDelete, kNoModifier, kCmdDelete, InMenu::Shown},
+    {AccelKind::VirtualKey, kVkInsert, kNoModifier, kCmdAdd, InMenu::Shown},
+    {AccelKind::VirtualKey, kVkReturn, kNoModifier, kCmdEdit, InMenu::Shown},
     {AccelKind::VirtualKey, kVkDelete, kShift, kCmdCut},
     {AccelKind::VirtualKey, kVkInsert, kControl, kCmdCopy},
     {AccelKind::VirtualKey, kVkInsert, kShift, kCmdPaste},
+    {AccelKind::Character, ControlCharacter('N'), kNoModifier, kCmdNew, InMenu::Shown},
+    {AccelKind::Character, ControlCharacter('O'), kNoModifier, kCmdOpen, InMenu::Shown},
+    {AccelKind::Character, ControlCharacter('S'), kNoModifier, kCmdSave, InMenu::Shown},
+    {AccelKind::Character, ControlCharacter('Q'), kNoModifier, kCmdExit, InMenu::Shown},
+    {AccelKind::Character, ControlCharacter('X'), kNoModifier, kCmdCut, InMenu::Shown},
+    {AccelKind::Character, ControlCharacter('C'), kNoModifier, kCmdCopy, InMenu::Shown},
+    {AccelKind::Character, ControlCharacter('V'), kNoModifier, kCmdPaste, InMenu::Shown},
+    {AccelKind::VirtualKey, kVkF1, kNoModifier, kCmdHelpContents, InMenu::Shown},
 };
+
+/// The key the menu item of `command` shows, or null for none.
+constexpr const Accelerator* MenuKey(std::span<const Accelerator> table, int command) {
+    for (const auto& entry : table)
+        if (entry.command == command && entry.label == InMenu::Shown) return &entry;
+    return nullptr;
+}
 
 /// A key as the accelerator table sees it: the virtual key (0 when the key is
 /// none of the table's), the character it types (0 for none) and the

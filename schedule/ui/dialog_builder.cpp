@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,12 +12,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/qt/focus_return.h"
+#include "platform/qt/text_width.h"
 #include "schedule/ui/accessible_names.h"
 
 namespace schedule::ui {
@@ -236,8 +234,7 @@ void TemplateDialog::Place(QWidget* widget, const ControlTemplate& control) {
     // A one-line label's text is never cut off where the desktop's font runs
     // wider than the template's: the label grows to the right.
     if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap())
-        rect.setWidth(std::max(
-            rect.width(), label->fontMetrics().horizontalAdvance(WithoutMnemonic(label->text()))));
+        rect.setWidth(std::max(rect.width(), platform::WidthShowingText(*label, label->text())));
     // A wrapped text that needs more lines than the template gives it in the
     // desktop's font is set a little smaller, so none of it is cut off and the
     // controls keep their places.
@@ -360,54 +357,19 @@ int TemplateDialog::NeededWidth(int id) const {
 }
 
 int TemplateDialog::NeededWidth(QWidget* widget) const {
-    const QFontMetrics metrics = widget->fontMetrics();
-    const QStyle* style = widget->style();
-    auto widest = [&metrics](const QStringList& texts) {
-        int most = 0;
-        for (const QString& text : texts) most = std::max(most, metrics.horizontalAdvance(text));
-        return most;
-    };
+    QStringList texts;
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        // The closed list draws its text in the style's edit field less a
-        // pixel each side, and clips what does not fit.
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-        if (items.isEmpty()) return 0;
-        QStyleOptionComboBox option;
-        option.initFrom(combo);
-        option.editable = combo->isEditable();
-        option.frame = combo->hasFrame();
-        option.subControls = QStyle::SC_All;
-        option.rect = QRect(0, 0, 400, combo->height());
-        const QRect field = style->subControlRect(QStyle::CC_ComboBox, &option,
-                                                  QStyle::SC_ComboBoxEditField, combo);
-        return widest(items) + 2 + (option.rect.width() - field.width());
+        for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+    } else if (qobject_cast<QLineEdit*>(widget)) {
+        if (const auto found = m_widestTexts.find(widget); found != m_widestTexts.end())
+            texts = found->second;
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        texts << button->text();
     }
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        const auto found = m_widestTexts.find(widget);
-        if (found == m_widestTexts.end()) return 0;
-        // The edit's text area: the style's contents rectangle less the text
-        // margins and the edit's own margin of 2 pixels each side, and room
-        // for the cursor.
-        QStyleOptionFrame option;
-        option.initFrom(edit);
-        option.rect = QRect(0, 0, 400, edit->height());
-        option.lineWidth =
-            edit->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
-        const QRect contents = style->subElementRect(QStyle::SE_LineEditContents, &option, edit);
-        const QMargins margins = edit->textMargins();
-        return widest(found->second) + 2 * 2 + 1 + margins.left() + margins.right() +
-               (option.rect.width() - contents.width());
-    }
-    if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget))
-        return widget->sizeHint().width();
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
-        return metrics.horizontalAdvance(WithoutMnemonic(button->text())) + margin + 2 * frame +
-               metrics.horizontalAdvance(' ');
-    }
-    return 0;
+    int most = 0;
+    for (const QString& text : texts)
+        most = std::max(most, platform::WidthShowingText(*widget, text));
+    return most;
 }
 
 void TemplateDialog::FitToContents() {
@@ -449,6 +411,11 @@ void TemplateDialog::Command(int id) {
         return;
     }
     if (id == 1 || id == 2) done(id);
+}
+
+int TemplateDialog::exec() {
+    const platform::FocusReturn back;
+    return QDialog::exec();
 }
 
 void TemplateDialog::reject() {

@@ -140,6 +140,10 @@ class TemplateDialog : public QDialog {
     /// connected to it, ends the dialog with result 1 for id 1 and 2 for id 2.
     void Command(int id);
 
+    /// Runs the dialog; once it has closed, the window that had the keyboard
+    /// focus has it again.
+    int exec() override;
+
   signals:
     /// A push button, check box or radio button was clicked, a list chosen
     /// from, an edit's text changed (also when set by the program), or Esc

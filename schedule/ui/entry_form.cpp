@@ -75,18 +75,15 @@ void EntryForm::StartAdd(const std::string& droppedFile) {
     platform::LocalFields now;
     platform::ToLocal(m_services.clock.Now(), now);
     m_view.Select(px::kStartMonth, now.month - 1);
-    m_view.Select(px::kEndMonth, 11);
     const TwelveHour hour = ToTwelveHour(now.hour);
     m_view.SetText(px::kStartHour, std::to_string(hour.hour));
     m_view.SetChecked(hour.pm ? px::kStartPm : px::kStartAm, true);
-    m_view.SetChecked(px::kEndPm, true);
     m_view.SetText(px::kStartDay, std::to_string(now.day));
     m_view.SetText(px::kStartYear, std::to_string(now.year));
     m_view.SetText(px::kStartMinute, TwoDigits(now.minute));
-    m_view.SetText(px::kEndDay, "31");
-    m_view.SetText(px::kEndYear, "2001");
-    m_view.SetText(px::kEndHour, "1");
-    m_view.SetText(px::kEndMinute, "00");
+    // A repeating entry ends, unless the user says otherwise, where a Once
+    // entry always does: an end that lies ahead, so the defaults can be kept.
+    SetOnceEndDate();
     ApplyFrequencyRule();
     m_view.Enable(px::kBackground, true);
     m_view.Enable(px::kOk, false);
@@ -319,7 +316,7 @@ void EntryForm::OkSequence() {
     }
     if (WarnIfNoAssociation(checks, owner, program, directory) == CheckAnswer::Stop) return;
     if (m_view.Selection(px::kFrequency) == px::kOnce) SetOnceEndDate();
-    if (command.empty() || StoreDialogEntry() != 0) return;
+    if (command.empty() || StoreDialogEntry() != StoreResult::Stored) return;
     m_services.bChanged = true;
     End(1);
 }
@@ -363,14 +360,14 @@ void EntryForm::ShowNextRuns() {
     m_view.SetText(px::kNextRuns, NextRunsText(runs, m_services.dateText));
 }
 
-int EntryForm::StoreDialogEntry() {
+StoreResult EntryForm::StoreDialogEntry() {
     const auto [letter, start, end] = ReadFormTimes();
     if (start < 0 || start > platform::kTimeMax) {
         Tell(
             "The starting date cannot be stored: it must lie between 1 January 1970 and 19 "
             "January 2038, with the year written in full.",
             kEntryCaption);
-        return -1;
+        return StoreResult::StartOutOfRange;
     }
 
     TimedEntry entry;
@@ -397,7 +394,7 @@ int EntryForm::StoreDialogEntry() {
              .icon = platform::MbIcon::Warning,
              .modality = platform::MbModality::Task,
              .owner = nullptr});
-        return -1;
+        return StoreResult::StartNotBeforeEnd;
     }
     std::string problem = FieldProblem(EntryField::Description, entry.szDescription);
     if (problem.empty()) problem = FieldProblem(EntryField::WorkingDirectory, entry.szDirectory);
@@ -407,12 +404,12 @@ int EntryForm::StoreDialogEntry() {
             "or the Working Directory.";
     if (!problem.empty()) {
         Tell(problem, kEntryCaption);
-        return -1;
+        return StoreResult::FieldRefused;
     }
     m_services.runList.AddEntry(entry);
     m_services.runList.LoadHeadEntry();
     if (usesPendingDir) szPendingDir.clear();
-    return 0;
+    return StoreResult::Stored;
 }
 
 void EntryForm::Cancel() {

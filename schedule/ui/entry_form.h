@@ -85,6 +85,14 @@ struct TimeFieldIds {
 enum class EntryField { Description, CommandLine, WorkingDirectory };
 std::string FieldProblem(EntryField field, std::string_view text);
 
+/// What StoreDialogEntry did with the fields.
+enum class StoreResult {
+    Stored,             ///< the entry is in the run list
+    StartNotBeforeEnd,  ///< "Start time must be earlier than end time."
+    StartOutOfRange,    ///< a start no time count holds (before 1970, after 2038)
+    FieldRefused,       ///< a text field, or the whole entry line, would not read back
+};
+
 /// Caption of the dialog's own refusals.
 inline constexpr const char* kEntryCaption = "Add/Edit Time";
 
@@ -116,11 +124,12 @@ class EntryForm {
     void StepTwoDigitField(int id, int step, int lowest, int highest);
     void EnableStartDay(bool on);
     void EnableEndFields(bool on);
+    /// The ending fields at 31 December 2035, 1:00 pm: the end every Once
+    /// entry gets at OK, and the end the Add form starts with.
     void SetOnceEndDate();
-    /// Builds the entry from the fields and adds it: 0, or -1 after a message
-    /// when it cannot be stored (start not before end, a start that cannot be
-    /// converted, a field that would not read back); nothing is added then.
-    int StoreDialogEntry();
+    /// Builds the entry from the fields and adds it. Anything but Stored comes
+    /// after a message, with nothing added.
+    StoreResult StoreDialogEntry();
     /// Shows in kNextRuns the next runs of the entry the fields hold, as OK
     /// would store it and the day rule book it: the start alone for Once, and
     /// none when the start cannot be stored or does not lie before the end.

@@ -2,37 +2,30 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QStringList>
 
-#include "platform/qt/qt_message_boxes.h"
+#include "platform/qt/focus_return.h"
 
 namespace schedule::ui {
 namespace {
 
-constexpr const char* kAllFiles = "All Files (*.*)";
+/// Shown by their names alone, as the desktop's dialogs show filters. A
+/// schedule file's extension is matched in either case; "All Files" means
+/// every file, with a dot in its name or not.
+constexpr const char* kScheduleFiles = "Schedule Files (*.plx *.PLX)";
+constexpr const char* kAllFiles = "All Files (*)";
 
-/// "*.*" means every file, as it does where the filter comes from; Qt's own
-/// dialog would show only names with a dot.
-void LetAllFilesMeanAll(QFileDialog& dialog) {
-    auto apply = [&dialog](const QString& filter) {
-        if (filter != kAllFiles) return;
-        if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({"*"});
-    };
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, apply);
-}
-
-void SetCommon(QFileDialog& dialog, const QString& firstFilter, const QString& folder) {
+void SetCommon(QFileDialog& dialog, const QString& folder) {
     if (!folder.isEmpty()) dialog.setDirectory(folder);
-    dialog.setNameFilters({firstFilter, kAllFiles});
-    dialog.selectNameFilter(firstFilter);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters({kScheduleFiles, kAllFiles});
+    dialog.selectNameFilter(kScheduleFiles);
     dialog.setDefaultSuffix("PLX");
-    LetAllFilesMeanAll(dialog);
 }
 
 std::optional<std::string> Chosen(QFileDialog& dialog) {
-    if (platform::RunningWithoutDisplay()) return std::nullopt;  // nobody to answer
+    const platform::FocusReturn back;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;
@@ -57,11 +50,12 @@ void QtFileNameDialogs::Chose(const std::string& name) {
 }
 
 std::optional<std::string> QtFileNameDialogs::AskOpenName(platform::WindowHandle owner) {
+    if (m_withoutDisplay) return std::nullopt;  // nobody to answer
     QFileDialog dialog(static_cast<QWidget*>(owner));
     dialog.setObjectName("openDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    SetCommon(dialog, "PX Files (*.PLX)", StartFolder());
+    SetCommon(dialog, StartFolder());
     dialog.selectFile("*.PLX");
     auto name = Chosen(dialog);
     if (name) Chose(*name);
@@ -70,12 +64,13 @@ std::optional<std::string> QtFileNameDialogs::AskOpenName(platform::WindowHandle
 
 std::optional<std::string> QtFileNameDialogs::AskSaveName(platform::WindowHandle owner,
                                                           const std::string& currentName) {
+    if (m_withoutDisplay) return std::nullopt;
     QFileDialog dialog(static_cast<QWidget*>(owner));
     dialog.setObjectName("saveAsDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    SetCommon(dialog, "Schedule Files (*.PLX)", StartFolder());
+    SetCommon(dialog, StartFolder());
     if (!currentName.empty()) dialog.selectFile(QString::fromStdString(currentName));
     // The folder must exist: the dialog stays open until it names one that does.
     for (;;) {

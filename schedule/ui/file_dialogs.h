@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/display.h"
 #include "schedule/ui/schedule_commands.h"
 
 class QFileDialog;
@@ -21,13 +22,15 @@ inline constexpr std::size_t kMaxChosenName = 253;
 class QtFileNameDialogs final : public FileNameDialogs {
   public:
     /// `openSchedule` gives the name of the open schedule file (empty: none).
-    explicit QtFileNameDialogs(std::function<std::string()> openSchedule = {})
-        : m_openSchedule(std::move(openSchedule)) {}
+    /// Without a display nobody can answer: every dialog counts as cancelled.
+    explicit QtFileNameDialogs(const platform::DisplayChoice& display,
+                               std::function<std::string()> openSchedule = {})
+        : m_withoutDisplay(display.withoutDisplay), m_openSchedule(std::move(openSchedule)) {}
 
-    /// Filters "PX Files (*.PLX)" and "All Files (*.*)"; the name box starts
-    /// with "*.PLX"; the file must exist.
+    /// Filters "Schedule Files" (".plx" in either case) and "All Files"; the
+    /// name box starts with "*.PLX"; the file must exist.
     std::optional<std::string> AskOpenName(platform::WindowHandle owner) override;
-    /// Filters "Schedule Files (*.PLX)" and "All Files (*.*)"; starts from
+    /// Filters as Open's; starts from
     /// `currentName`; an existing file is replaced without asking; a name in a
     /// folder that does not exist is refused and the dialog stays open.
     std::optional<std::string> AskSaveName(platform::WindowHandle owner,
@@ -39,6 +42,7 @@ class QtFileNameDialogs final : public FileNameDialogs {
     QString StartFolder() const;
     void Chose(const std::string& name);
 
+    bool m_withoutDisplay;
     std::function<std::string()> m_openSchedule;
     QString m_lastFolder;
 };

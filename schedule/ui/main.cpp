@@ -4,8 +4,10 @@
 // file to open; "--help" and "--version" alone print usage or the version,
 // unless a file of that name exists. Without a display the program runs its schedule all the same,
 // without a window, and writes its messages to standard error. A file that
-// another schedule holds is not loaded; without a display the program then
-// has nothing to run and ends.
+// another schedule holds is not loaded: that schedule's window is brought
+// forward instead, over the session bus, and this one ends; where that cannot
+// be done it starts without the file, or, without a display, has nothing to
+// run and ends.
 
 #include <QApplication>
 #include <cstdio>
@@ -14,10 +16,12 @@
 #include <system_error>
 
 #include "platform/desktop_shell.h"
+#include "platform/display.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/run_log.h"
+#include "platform/session_start.h"
 #include "schedule/resources/strings.h"
 #include "schedule/ui/main_window.h"
 
@@ -65,8 +69,9 @@ bool PrintedHelpOrVersion(const std::string& commandLine) {
 int main(int argc, char** argv) {
     const std::string commandLine = schedule::ui::JoinCommandLine(argc, argv);
     if (PrintedHelpOrVersion(commandLine)) return 0;
-    if (platform::UseOffscreenWhenNoDisplay("schedule"))
-        g_standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
+    const bool startedBySession = platform::TakeStartedBySession();
+    const platform::DisplayChoice display = platform::PrepareDisplay("schedule");
+    if (display.withoutDisplay) g_standardHandler = qInstallMessageHandler(QuietOffscreenNotes);
     // Qt sees no arguments: every one of them belongs to the file name, Qt's
     // own options (-platform, -style, -reverse...) included.
     int qtArgc = 1;
@@ -79,13 +84,28 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
 
     platform::SystemClock clock;
-    platform::QtMessageBoxes boxes;
+    platform::QtMessageBoxes boxes(display);
     platform::FileRunLog runLog(platform::StateFolder("schedule") / "schedule.log", "schedule");
     platform::DesktopShell shell;
     platform::SystemFileLocks locks(platform::LockFolders("schedule"), "schedule");
-    schedule::ui::MainWindow window(
-        {.clock = clock, .boxes = boxes, .shell = shell, .locks = locks, .runLog = &runLog});
-    if (!window.Start(commandLine) && platform::RunningWithoutDisplay()) return 0;
+    schedule::ui::SessionBusHolders holders;
+    schedule::ui::MainWindow window({.clock = clock,
+                                     .boxes = boxes,
+                                     .shell = shell,
+                                     .locks = locks,
+                                     .runLog = &runLog,
+                                     .display = display,
+                                     .holders = &holders,
+                                     .startedBySession = startedBySession});
+    switch (window.Start(commandLine)) {
+        case schedule::ui::StartOutcome::HolderInFront:
+            return 0;
+        case schedule::ui::StartOutcome::FileHeld:
+            if (display.withoutDisplay) return 0;  // nothing to run
+            break;
+        case schedule::ui::StartOutcome::Shown:
+            break;
+    }
     app.exec();
     return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -13,6 +15,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <system_error>
 
 #include "schedule/core/run_times_text.h"
 #include "schedule/resources/menu.h"
@@ -29,31 +33,48 @@ namespace {
 
 namespace res = schedule::resources;
 
+/// The Qt keys the accelerator table names by their virtual key codes.
+struct VirtualKeyOf {
+    Qt::Key qt;
+    int virtualKey;
+};
+constexpr VirtualKeyOf kVirtualKeys[] = {
+    {Qt::Key_Delete, res::kVkDelete}, {Qt::Key_Insert, res::kVkInsert},
+    {Qt::Key_Return, res::kVkReturn}, {Qt::Key_Enter, res::kVkReturn},
+    {Qt::Key_F1, res::kVkF1},
+};
+
 /// The key as the accelerator table sees it.
 res::KeyStroke ToKeyStroke(const QKeyEvent& key) {
     res::KeyStroke stroke;
-    switch (key.key()) {
-        case Qt::Key_Delete:
-            stroke.virtualKey = res::kVkDelete;
-            break;
-        case Qt::Key_Insert:
-            stroke.virtualKey = res::kVkInsert;
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            stroke.virtualKey = res::kVkReturn;
-            break;
-        default:
-            break;
-    }
+    for (const auto& known : kVirtualKeys)
+        if (key.key() == known.qt) stroke.virtualKey = known.virtualKey;
     const Qt::KeyboardModifiers held = key.modifiers();
     if (held & Qt::ShiftModifier) stroke.modifiers |= res::kShift;
     if (held & Qt::ControlModifier) stroke.modifiers |= res::kControl;
     if (held & Qt::AltModifier) stroke.modifiers |= res::kAlt;
     // Ctrl with a letter types the control character: Ctrl+T is 20.
     if ((held & Qt::ControlModifier) && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
-        stroke.character = key.key() - Qt::Key_A + 1;
+        stroke.character = res::ControlCharacter(static_cast<char>(key.key() - Qt::Key_A + 'A'));
     return stroke;
+}
+
+/// An accelerator as the desktop names keys in menus ("Ctrl+T", "Del").
+QString KeyLabel(const res::Accelerator& accelerator) {
+    if (accelerator.kind == res::AccelKind::Character)
+        return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_A + accelerator.key - 1))
+            .toString(QKeySequence::NativeText);
+    QKeyCombination combination(Qt::Key_unknown);
+    for (const auto& known : kVirtualKeys) {
+        if (known.virtualKey != accelerator.key) continue;
+        Qt::KeyboardModifiers held;
+        if (accelerator.modifiers & res::kShift) held |= Qt::ShiftModifier;
+        if (accelerator.modifiers & res::kControl) held |= Qt::ControlModifier;
+        if (accelerator.modifiers & res::kAlt) held |= Qt::AltModifier;
+        combination = QKeyCombination(held, known.qt);
+        break;
+    }
+    return QKeySequence(combination).toString(QKeySequence::NativeText);
 }
 
 }  // namespace
@@ -69,9 +90,10 @@ std::string JoinCommandLine(int argc, char** argv) {
 
 MainWindow::MainWindow(MainWindowParts parts)
     : m_parts(std::move(parts)),
-      m_ownDialogs(m_parts.fileDialogs ? nullptr : std::make_unique<QtFileNameDialogs>([this] {
-          return m_file.szFileName;
-      })),
+      m_ownDialogs(m_parts.fileDialogs
+                       ? nullptr
+                       : std::make_unique<QtFileNameDialogs>(m_parts.display,
+                                                             [this] { return m_file.szFileName; })),
       m_dialogs(m_parts.fileDialogs ? *m_parts.fileDialogs : *m_ownDialogs),
       m_display(this),
       m_locale(m_parts.winIniFile),
@@ -92,9 +114,13 @@ MainWindow::MainWindow(MainWindowParts parts)
                      QMetaObject::invokeMethod(
                          this, [this] { m_commands.Delete(); }, Qt::QueuedConnection);
                  }),
-      m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))) {
+      m_help(QString::fromUtf8(resources::LoadString(resources::kIdProgramName))),
+      m_sessionStart(m_parts.sessionStartFolder, m_parts.program) {
     if (!m_parts.quit) m_parts.quit = [] { QCoreApplication::exit(0); };
     m_launcher.SetRunLog(m_parts.runLog);
+    m_commands.SetDesktopClipboard([](const std::string& line) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(line));
+    });
     if (m_parts.runLog && !m_parts.runLog->File().empty()) {
         m_launcher.Failures().SetWhereToRead("Each one is in the run log, " +
                                              m_parts.runLog->File().string() +
@@ -150,21 +176,79 @@ MainWindow::MainWindow(MainWindowParts parts)
 }
 
 MainWindow::~MainWindow() {
-    qApp->removeEventFilter(this);
     if (m_tray) m_tray->setContextMenu(nullptr);
     m_timers.Stop(kCheckTimerId);
     m_timers.Stop(kHideTimerId);
 }
 
-bool MainWindow::Start(const std::string& commandLine) {
-    const bool taken =
-        commandLine.empty() || m_file.LoadScheduleFile(commandLine) != LoadResult::InUse;
-    show();
-    return taken;
+StartOutcome MainWindow::Start(const std::string& commandLine) {
+    const auto showWindow = [this] {
+        // Started with the session and Hide Icon on: straight to the tray,
+        // or minimised, for the hide timer, until a tray is there.
+        if (!m_parts.startedBySession || !m_settings.bHideIcon)
+            show();
+        else if (m_parts.trayAvailable())
+            HideToTray();
+        else
+            showMinimized();
+    };
+    if (commandLine.empty()) {
+        showWindow();
+        return StartOutcome::Shown;
+    }
+    // A schedule that holds the file answers for it on the bus: its window,
+    // not a second one, is the one to work in. Without a display here there
+    // is nobody to show it to. Asked before the lock, whose first look at a
+    // file is the one that tells what is wrong with it.
+    if (m_parts.holders && !m_parts.display.withoutDisplay) {
+        switch (m_parts.holders->BringForward(commandLine)) {
+            case HolderAnswer::CameForward:
+                return StartOutcome::HolderInFront;
+            case HolderAnswer::WithoutWindow:
+                m_parts.boxes.Show({.text = "|" + commandLine +
+                                            "| is in use by another schedule, which runs "
+                                            "without a window.",
+                                    .caption = "Warning",
+                                    .modality = platform::MbModality::Task});
+                showWindow();
+                return StartOutcome::FileHeld;
+            case HolderAnswer::NoAnswer:
+                break;  // told by the lock, as without a bus
+        }
+    }
+    const bool taken = m_file.LoadScheduleFile(commandLine) != LoadResult::InUse;
+    showWindow();
+    return taken ? StartOutcome::Shown : StartOutcome::FileHeld;
+}
+
+HolderAnswer MainWindow::ComeForward() {
+    if (m_parts.display.withoutDisplay) return HolderAnswer::WithoutWindow;
+    if (m_destroyed) return HolderAnswer::NoAnswer;
+    ShowFromTray();
+    return HolderAnswer::CameForward;
+}
+
+void MainWindow::FlipSessionStart() {
+    const std::filesystem::path file = m_file.szFileName;
+    if (file.empty()) return;
+    const bool on = !m_sessionStart.Has(file);
+    const bool done = on ? m_sessionStart.Add(file, "Schedule: " + file.filename().string())
+                         : m_sessionStart.Remove(file);
+    if (!done) {
+        const std::string reason = std::generic_category().message(errno);
+        m_parts.boxes.Show({.text = "|" + m_sessionStart.EntryFor(file).string() + "| cannot be " +
+                                    (on ? "written" : "removed") + ": " + reason + ".",
+                            .caption = "Start with the Session",
+                            .icon = platform::MbIcon::Warning,
+                            .owner = Handle()});
+    }
+    SetCheck(res::kCmdSessionStart, m_sessionStart.Has(file));
 }
 
 void MainWindow::BuildMenu() {
-    // Items are read without their key labels ("Add...", not "Add...\tIns").
+    // Items are read without their key labels ("Add...", not "Add...\tIns"),
+    // which come from the accelerator table: the keys work whatever has the
+    // focus, through TranslateKey, and the menu only names them.
     InstallAccessibleNames();
     for (const auto& popup : res::kPxMenu.popups) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(popup.text));
@@ -174,12 +258,15 @@ void MainWindow::BuildMenu() {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(QString::fromUtf8(item.text));
+            QString text = QString::fromUtf8(item.text);
+            if (const res::Accelerator* key = res::MenuKey(res::kPxAcc, item.id))
+                text += "\t" + KeyLabel(*key);
+            QAction* action = menu->addAction(text);
             action->setObjectName(QString("cmd%1").arg(item.id));
             action->setData(item.id);
-            if (item.flags & res::kItemChecked) {
+            if (item.flags & (res::kItemChecked | res::kItemCheckable)) {
                 action->setCheckable(true);
-                action->setChecked(true);
+                action->setChecked(item.flags & res::kItemChecked);
             }
             const int id = item.id;
             connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
@@ -200,6 +287,14 @@ void MainWindow::SetCheck(int command, bool on) {
 void MainWindow::SetTitle(const std::string& title) {
     setWindowTitle(QString::fromStdString(title));
     UpdateTrayToolTip();
+    // The title follows every change of the file's name (a file opened,
+    // saved under a new name, or let go): so does the answer on the bus.
+    AnswerForFile();
+}
+
+void MainWindow::AnswerForFile() {
+    if (m_parts.holders)
+        m_parts.holders->AnswerFor(m_file.szFileName, [this] { return ComeForward(); });
 }
 
 std::string MainWindow::LineToolTip(int row) const {
@@ -226,6 +321,8 @@ void MainWindow::OnInitMenu() {
                             .hasSelection = m_display.Selection() >= 0,
                             .clipValid = m_clip.bClipValid};
     for (const auto& [id, action] : m_actions) action->setEnabled(!IsGreyed(id, inputs));
+    // The entry may have come or gone outside the program meanwhile.
+    SetCheck(res::kCmdSessionStart, inputs.hasFileName && m_sessionStart.Has(m_file.szFileName));
 }
 
 EntryDialogContext MainWindow::EntryContext() {
@@ -255,9 +352,11 @@ void MainWindow::OnCommand(int command) {
             break;
         case res::kCmdSave:
             m_commands.Save();
+            AnswerForFile();  // a file the save made has an identity of its own
             break;
         case res::kCmdSaveAs:
             m_commands.SaveAs();
+            AnswerForFile();
             break;
         case res::kCmdAbout:
             RunAboutBox(this, QString::fromStdString(m_file.szVersion));
@@ -289,6 +388,9 @@ void MainWindow::OnCommand(int command) {
         case res::kCmdHideIcon:
             m_settings.FlipHideIcon();
             SetCheck(command, m_settings.bHideIcon);
+            break;
+        case res::kCmdSessionStart:
+            FlipSessionStart();
             break;
         case res::kCmdTestEntry:
             m_launcher.TestEntry(Handle(), m_runList);

@@ -19,13 +19,16 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/file_lock.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "platform/program_icons.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_cursors.h"
 #include "platform/qt/qt_timers.h"
 #include "platform/run_log.h"
+#include "platform/session_start.h"
 #include "platform/shell.h"
 #include "schedule/core/dispatcher.h"
 #include "schedule/core/launcher.h"
@@ -34,6 +37,7 @@
 #include "schedule/files/schedule_file.h"
 #include "schedule/files/settings.h"
 #include "schedule/ui/entry_dialog.h"
+#include "schedule/ui/file_holder.h"
 #include "schedule/ui/list_display.h"
 #include "schedule/ui/schedule_commands.h"
 
@@ -71,6 +75,23 @@ struct MainWindowParts {
     std::function<bool()> trayAvailable{};
     /// Ends the program's loop with exit code 0; null: the application's.
     std::function<void()> quit{};
+    /// What the program runs on: without a display nobody answers a dialog.
+    platform::DisplayChoice display{};
+    /// The schedules that hold files, met on the session bus; null: none.
+    FileHolders* holders = nullptr;
+    /// Started by the session's autostart entry (platform/session_start.h).
+    bool startedBySession = false;
+    /// Where the entries that start a file with the session go, and the
+    /// program they start.
+    std::filesystem::path sessionStartFolder = platform::SessionStart::DefaultFolder();
+    std::filesystem::path program = platform::OwnProgramPath();
+};
+
+/// How the start-up with a file ended.
+enum class StartOutcome {
+    Shown,          ///< the window is shown, with the file when one was named
+    FileHeld,       ///< another schedule holds the file: shown without it
+    HolderInFront,  ///< the schedule holding the file brought its window forward; none here
 };
 
 class MainWindow final : public QMainWindow, public WindowTitle {
@@ -83,9 +104,12 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     ~MainWindow() override;
 
     /// The rest of the start-up: loads `commandLine`, taken whole as one file
-    /// name, when it is not empty, and shows the window. False when another
-    /// schedule holds that file: the schedule then starts without a file.
-    bool Start(const std::string& commandLine);
+    /// name, when it is not empty, and shows the window. Where another
+    /// schedule holds the file, that schedule is asked to bring its window
+    /// forward instead; when it does not, this one starts without the file.
+    /// Started by the session with Hide Icon on, the window goes straight to
+    /// the tray where there is one (else it starts minimised).
+    StartOutcome Start(const std::string& commandLine);
 
     /// Carries out a command id, as a menu item or an accelerator does.
     void OnCommand(int command);
@@ -138,6 +162,12 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     void ShowHistory();
     void HideToTray();
     void ShowFromTray();
+    /// Asked over the session bus by a start on the file this window holds.
+    HolderAnswer ComeForward();
+    /// Answers on the bus for the file as it is now (none: for none).
+    void AnswerForFile();
+    /// Start with the Session: writes or removes the file's autostart entry.
+    void FlipSessionStart();
     void UpdateTrayToolTip();
     /// Destruction: second save prompt, help closed, loop ended.
     void Destroy();
@@ -159,6 +189,7 @@ class MainWindow final : public QMainWindow, public WindowTitle {
     ClipLine m_clip;
     ScheduleCommands m_commands;
     platform::HelpViewer m_help;
+    platform::SessionStart m_sessionStart;
     bool bHelpUsed = false;
 
     std::map<int, QAction*> m_actions;

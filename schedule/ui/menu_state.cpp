@@ -8,6 +8,7 @@ bool IsGreyed(int command, const MenuInputs& inputs) {
     using namespace schedule::resources;
     switch (command) {
         case kCmdSave:
+        case kCmdSessionStart:
             return !inputs.hasFileName;
         case kCmdEdit:
         case kCmdDelete:

@@ -1,8 +1,8 @@
 #pragma once
 // Which commands of the main window are greyed: the same rules for opening
-// the menu bar and for accelerator keys. Save needs a file name; Edit,
-// Delete, Test Entry, Cut and Copy need a selected line; Paste needs a clip
-// line. No other command is ever greyed.
+// the menu bar and for accelerator keys. Save and Start with the Session
+// need a file name; Edit, Delete, Test Entry, Cut and Copy need a selected
+// line; Paste needs a clip line. No other command is ever greyed.
 
 namespace schedule::ui {
 

@@ -1,13 +1,9 @@
 #include "schedule/ui/program_checks.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace schedule::ui {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,22 +15,6 @@ platform::MbResult Ask(const ProgramCheckServices& services, platform::WindowHan
                                 .icon = platform::MbIcon::Warning,
                                 .modality = platform::MbModality::Application,
                                 .owner = owner});
-}
-
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::vector<std::string> SplitList(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(':', start), text.size());
-        if (end > start) parts.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
 }
 
 }  // namespace
@@ -66,17 +46,6 @@ CheckAnswer WarnIfNoAssociation(const ProgramCheckServices& services, platform::
                    platform::MbResult::Cancel
                ? CheckAnswer::Stop
                : CheckAnswer::GoOn;
-}
-
-std::vector<fs::path> DesktopDataFolders() {
-    std::vector<fs::path> folders;
-    std::string home = Environment("XDG_DATA_HOME");
-    if (home.empty() && !Environment("HOME").empty()) home = Environment("HOME") + "/.local/share";
-    if (!home.empty()) folders.emplace_back(home);
-    std::string dirs = Environment("XDG_DATA_DIRS");
-    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
-    for (const auto& folder : SplitList(dirs)) folders.emplace_back(folder);
-    return folders;
 }
 
 ProgramIcon FindProgramIcon(const ProgramCheckServices& services,

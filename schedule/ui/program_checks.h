@@ -6,10 +6,8 @@
 // that the dialog's preview shows for a command line. No widgets here: the
 // preview's painting and the Browse file dialog are program_checks_view.h.
 
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/message_box.h"
 #include "platform/program_icons.h"
@@ -42,10 +40,6 @@ CheckAnswer WarnIfPathInvalid(const ProgramCheckServices& services, platform::Wi
 /// program that opens `program`. Other failures of the shell say nothing.
 CheckAnswer WarnIfNoAssociation(const ProgramCheckServices& services, platform::WindowHandle owner,
                                 const std::string& program, const std::string& workingDirectory);
-
-/// The folders that hold the desktop's data ($XDG_DATA_HOME, then each of
-/// $XDG_DATA_DIRS, with the usual defaults), read now.
-std::vector<std::filesystem::path> DesktopDataFolders();
 
 /// What the preview shows for a command line: the program that would open it
 /// (the shell's answer; empty when it has none) and that program's icon (the

@@ -4,12 +4,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QMimeDatabase>
 #include <QSortFilterProxyModel>
 
+#include "platform/paths.h"
+#include "platform/qt/focus_return.h"
 #include "schedule/ui/dialog_builder.h"
 
 namespace schedule::ui {
 namespace {
+
+constexpr const char* kExecutables = "Executables";
 
 /// The Browse list as ShownByBrowse decides it.
 class BrowseFilter final : public QSortFilterProxyModel {
@@ -36,7 +41,13 @@ class BrowseFilter final : public QSortFilterProxyModel {
 
 bool ShownByBrowse(const QFileInfo& file, BrowseFilterChoice choice) {
     if (choice == BrowseFilterChoice::AllFiles || file.isDir()) return true;
-    return file.isExecutable() || file.suffix().compare("exe", Qt::CaseInsensitive) == 0;
+    if (file.isExecutable()) return true;
+    // A script or a program that has lost its run bit is still one to run:
+    // the desktop's MIME types say so by its name and its first bytes. Shell,
+    // Python, Perl and the other script types all derive from the executable.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    return type.inherits("application/x-executable") ||
+           type.inherits("application/x-pie-executable");
 }
 
 QIcon IconFromName(const std::string& name) {
@@ -45,7 +56,7 @@ QIcon IconFromName(const std::string& name) {
     if (QDir::isAbsolutePath(text)) return QFileInfo::exists(text) ? QIcon(text) : QIcon();
     QIcon icon = QIcon::fromTheme(text);
     if (!icon.isNull()) return icon;
-    for (const auto& folder : DesktopDataFolders()) {
+    for (const auto& folder : platform::DataFolders()) {
         for (const char* extension : {".png", ".svg", ".xpm"}) {
             const auto file = folder / "pixmaps" / (name + extension);
             const QString path = QString::fromStdString(file.string());
@@ -63,25 +74,28 @@ void DrawProgramIcon(IconArea& area, const ProgramCheckServices& services,
 }
 
 int BrowseForProgram(QWidget* owner, std::string& buffer) {
-    const QStringList filters{"Executables (*.exe)", "All Files (*.*)"};
+    // The captions alone are shown; the proxy below decides what each shows.
+    const QStringList filters{kExecutables + QString(" (*)"), "All Files (*)"};
     QFileDialog dialog(owner, "Browse", QDir::currentPath());
     dialog.setObjectName("browse");
     // Qt's own dialog, whose list the filter below can decide.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filters);
     auto* filter = new BrowseFilter(&dialog);
     dialog.setProxyModel(filter);
-    const auto useFilter = [&dialog, filter, executables = filters.front()](const QString& name) {
-        // The patterns themselves would hide every file without a dot.
-        if (auto* files = dialog.findChild<QFileSystemModel*>()) files->setNameFilters({});
-        filter->Choose(name == executables ? BrowseFilterChoice::Executables
-                                           : BrowseFilterChoice::AllFiles);
+    // A filter is named by its caption alone or with its pattern, as the
+    // version of Qt has it.
+    const auto useFilter = [filter](const QString& name) {
+        filter->Choose(name.startsWith(kExecutables) ? BrowseFilterChoice::Executables
+                                                     : BrowseFilterChoice::AllFiles);
     };
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, useFilter);
     dialog.selectNameFilter(filters.front());
     useFilter(filters.front());
     buffer.clear();
+    const platform::FocusReturn back;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return 0;
     const std::string path = QDir::toNativeSeparators(dialog.selectedFiles().front()).toStdString();
     if (path.size() > kBrowseMaxBytes) return -1;

@@ -29,17 +29,18 @@ void DrawProgramIcon(IconArea& area, const ProgramCheckServices& services,
 QIcon IconFromName(const std::string& name);
 
 /// Whether the Browse list shows a file under a filter: "Executables" shows
-/// folders, the files we may execute and "*.exe" files; "All Files" shows
-/// every file, with or without a dot in its name.
+/// folders, the files we may execute, and files whose MIME type is that of a
+/// program or a script (run bit or not); "All Files" shows every file, with or
+/// without a dot in its name.
 enum class BrowseFilterChoice { Executables, AllFiles };
 bool ShownByBrowse(const QFileInfo& file, BrowseFilterChoice choice);
 
 /// The longest path Browse gives back.
 inline constexpr std::size_t kBrowseMaxBytes = 253;
 
-/// The open-file dialog titled "Browse" with the filters "Executables (*.exe)"
-/// (selected; it shows the files we may execute and "*.exe" files) and "All
-/// Files (*.*)" (every file, dot or not), starting in the current folder. On a
+/// The open-file dialog titled "Browse" with the filters "Executables"
+/// (selected; programs and scripts, as ShownByBrowse) and "All Files" (every
+/// file, dot or not), starting in the current folder. On a
 /// choice the buffer gets the file's full path and the result is 0; on Cancel
 /// the buffer is emptied and the result is 0; a path longer than
 /// kBrowseMaxBytes empties it too and gives -1.

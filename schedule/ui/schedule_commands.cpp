@@ -92,6 +92,7 @@ void ScheduleCommands::Cut() {
     m_clip.szClip = *line;
     m_file.bChanged = true;
     m_clip.bClipValid = true;
+    if (m_desktopClipboard) m_desktopClipboard(m_clip.szClip);
     m_postDelete();
 }
 
@@ -100,6 +101,7 @@ void ScheduleCommands::Copy() {
     if (!line) return;
     m_clip.szClip = *line;
     m_clip.bClipValid = true;
+    if (m_desktopClipboard) m_desktopClipboard(m_clip.szClip);
 }
 
 void ScheduleCommands::Paste() {

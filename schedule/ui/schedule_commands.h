@@ -24,7 +24,8 @@
 namespace schedule::ui {
 
 /// The clip line: one entry line copied by Cut or Copy, for Paste. The
-/// program's own buffer, not the desktop's clipboard.
+/// program's own buffer: Cut and Copy also give the line to the desktop's
+/// clipboard, as text for other programs, but Paste reads only this.
 struct ClipLine {
     std::string szClip;
     bool bClipValid = false;  ///< false until the first Cut or Copy; never cleared
@@ -75,6 +76,11 @@ class ScheduleCommands {
     void Copy();
     /// Adds one more copy of the clip line's entry.
     void Paste();
+    /// Where Cut and Copy also put the line they keep, as text: the desktop's
+    /// clipboard. Unset: nowhere.
+    void SetDesktopClipboard(std::function<void(const std::string&)> put) {
+        m_desktopClipboard = std::move(put);
+    }
 
     /// Closing: true to go on and destroy the window; false for Cancel.
     bool AskSaveBeforeClose();
@@ -95,6 +101,7 @@ class ScheduleCommands {
     ClipLine& m_clip;
     platform::WindowHandle m_mainWindow;
     std::function<void()> m_postDelete;
+    std::function<void(const std::string&)> m_desktopClipboard;
 };
 
 }  // namespace schedule::ui

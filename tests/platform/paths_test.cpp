@@ -25,3 +25,35 @@ TEST(StartedProgramPath, ALinkedCopyIsKnownByTheLinksName) {
     EXPECT_EQ(StartedProgramPath(other.string(), program, path), program);  // not this program
     EXPECT_EQ(StartedProgramPath("lf", "", path), std::filesystem::path());
 }
+
+TEST(DataFolders, FromTheEnvironmentOrItsDefaults) {
+    using testing_support::EnvGuard;
+    using Folders = std::vector<std::filesystem::path>;
+    struct Case {
+        const char* name;
+        const char* dataHome;  ///< null: unset
+        const char* dataDirs;
+        Folders want;
+    };
+    const Case cases[] = {
+        {"both set", "/h/data", "/a:/b", {"/h/data", "/a", "/b"}},
+        {"empty parts skipped", "/h/data", ":/a::/b:", {"/h/data", "/a", "/b"}},
+        {"unset: the defaults",
+         nullptr,
+         nullptr,
+         {"/home/u/.local/share", "/usr/local/share", "/usr/share"}},
+        {"empty counts as unset",
+         "",
+         "",
+         {"/home/u/.local/share", "/usr/local/share", "/usr/share"}},
+    };
+    const auto value = [](const char* text) {
+        return text ? std::optional<std::string>(text) : std::nullopt;
+    };
+    for (const auto& c : cases) {
+        EnvGuard home("HOME", "/home/u");
+        EnvGuard dataHome("XDG_DATA_HOME", value(c.dataHome));
+        EnvGuard dataDirs("XDG_DATA_DIRS", value(c.dataDirs));
+        EXPECT_EQ(platform::DataFolders(), c.want) << c.name;
+    }
+}

@@ -55,4 +55,12 @@ struct DisplayChoice {
 DisplayChoice ChooseDisplay(const DisplayEnvironment& environment,
                             const DisplayProbes& probes = {});
 
+/// The choice a program runs under, made once by its main before Qt starts
+/// and handed from there to what must know (the message boxes, the file
+/// dialogs, the start-up): ChooseDisplay over this process's environment.
+/// When there is no display it picks Qt's offscreen platform where Qt needs
+/// one, and says once on standard error, as `program`, that it runs without
+/// a window.
+DisplayChoice PrepareDisplay(const char* program);
+
 }  // namespace platform

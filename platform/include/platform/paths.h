@@ -22,6 +22,11 @@ std::filesystem::path StateFolder(std::string_view program);
 /// The runtime folder is the session's: it is never made here.
 std::vector<OwnFolder> LockFolders(std::string_view program);
 
+/// The folders that hold the desktop's shared data, most important first:
+/// $XDG_DATA_HOME (or ~/.local/share), then each folder of $XDG_DATA_DIRS
+/// (or /usr/local/share and /usr/share), read now. Empty parts are skipped.
+std::vector<std::filesystem::path> DataFolders();
+
 /// The full path of the running program, or empty when it cannot be found.
 std::filesystem::path OwnProgramPath();
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "schedule/resources/px_entry.h"
+#include "tests/support/whole_text.h"
 
 using schedule::ui::DialogUnits;
 using schedule::ui::GroupRadioButton;
@@ -39,32 +40,53 @@ constexpr res::DialogTemplate kSmall{"SMALL", "Small",       12, 20, 136, 84, "S
 class DialogBuilderTest : public QObject {
     Q_OBJECT
   private slots:
-    void everyControlWhereTheTemplatePutsIt() {
+    // The template's arrangement, whatever the font and the fitting make of
+    // the units: every control that lies in the template's dialog lies in the
+    // built one; controls keep their order along each axis; and controls with
+    // a gap between them in the template keep one (a label may grow to the
+    // right, a drop-down list's template height is that of its open list).
+    void keepsTheTemplatesArrangement_data() {
+        QTest::addColumn<qreal>("fontScale");
+        QTest::newRow("desktop font") << 1.0;
+        QTest::newRow("larger font") << 1.7;
+    }
+    void keepsTheTemplatesArrangement() {
+        QFETCH(qreal, fontScale);
+        const testing_support::ScaledAppFont scaled(fontScale);
         TemplateDialog dialog(px::kTemplate);
-        const auto& units = dialog.Units();
-        QVERIFY(units.CharWidth() > 0 && units.CharHeight() > 0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QString("Add/Edit Time"));
-        QCOMPARE(dialog.size(), QSize(units.X(280), units.Y(150)));
-        for (const auto& control : px::kControls) {
-            QWidget* widget = dialog.Control(control.id);
-            QVERIFY2(widget, qPrintable(QString::number(control.id)));
-            QCOMPARE(widget->objectName(), QString("id%1").arg(control.id));
-            const QRect want = units.Rect(control.x, control.y, control.width, control.height);
-            QCOMPARE(widget->pos(), want.topLeft());
-            // A one-line label grows to the right rather than cut its text.
-            if (auto* label = qobject_cast<QLabel*>(widget)) {
-                QVERIFY(widget->width() >= want.width());
-                QVERIFY(widget->width() >= label->fontMetrics().horizontalAdvance(
-                                               schedule::ui::WithoutMnemonic(label->text())));
-            } else {
-                QCOMPARE(widget->width(), want.width());
-            }
-            // Drop-down lists take the template's height for their open list.
-            if (control.kind != res::ControlKind::ComboList)
-                QCOMPARE(widget->height(), want.height());
-        }
         QCOMPARE(dialog.ControlAs<QPushButton>(px::kOk)->isDefault(), true);
         QCOMPARE(dialog.ControlAs<QPushButton>(px::kBrowse)->text(), QString("&Browse..."));
+        QStringList broken;
+        for (const auto& a : px::kControls) {
+            const QWidget* widgetA = dialog.Control(a.id);
+            QVERIFY2(widgetA, qPrintable(QString::number(a.id)));
+            const QRect placed = widgetA->geometry();
+            const bool inTemplate =
+                a.x + a.width <= px::kTemplate.width && a.y + a.height <= px::kTemplate.height;
+            if (inTemplate && !dialog.rect().contains(placed))
+                broken << QString("%1 outside the dialog").arg(a.id);
+            for (const auto& b : px::kControls) {
+                const QRect other = dialog.Control(b.id)->geometry();
+                if (a.x < b.x && placed.x() > other.x())
+                    broken << QString("%1 right of %2").arg(a.id).arg(b.id);
+                if (a.y < b.y && placed.y() > other.y())
+                    broken << QString("%1 below %2").arg(a.id).arg(b.id);
+                // Apart: a gap between them in the template, and side by side
+                // (or one above the other) rather than off in a corner.
+                const bool sideBySide = a.y < b.y + b.height && b.y < a.y + a.height;
+                const bool stacked = a.x < b.x + b.width && b.x < a.x + a.width;
+                if (a.kind != res::ControlKind::Static && sideBySide && a.x + a.width < b.x &&
+                    placed.right() >= other.left())
+                    broken << QString("%1 reaches %2").arg(a.id).arg(b.id);
+                if (a.kind != res::ControlKind::ComboList && stacked && a.y + a.height < b.y &&
+                    placed.bottom() >= other.top())
+                    broken << QString("%1 reaches down to %2").arg(a.id).arg(b.id);
+            }
+        }
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join("; ")));
     }
 
     void tabOrderFollowsTheTemplateAndTheFirstStopHasFocus() {

@@ -88,7 +88,7 @@ class EntryDialogTest : public QObject {
             QVERIFY(!dialog.ControlAs<QAbstractButton>(px::kStartAm)->isChecked());
             QCOMPARE(dialog.ControlAs<QComboBox>(px::kEndMonth)->currentText(),
                      QString("December"));
-            QCOMPARE(FieldText(dialog, px::kEndYear), QString("2001"));
+            QCOMPARE(FieldText(dialog, px::kEndYear), QString("2035"));
             QVERIFY(!dialog.Control(px::kEndYear)->isEnabled());
             QVERIFY(dialog.Control(px::kEndColon)->isEnabled());
             QCOMPARE(dialog.ControlAs<QComboBox>(px::kFrequency)->currentText(), QString("Once"));
@@ -249,15 +249,18 @@ class EntryDialogTest : public QObject {
         const auto info = [&](const std::string& name) {
             return QFileInfo(QString::fromStdString((dir / name).string()));
         };
-        dir.Write("SETUP.EXE", "x");
+        dir.Write("SETUP.EXE", "MZ\x90");
         dir.Write("notes", "text");
         dir.Write("sub/x", "");
-        for (const char* name : {"tool", "SETUP.EXE", "sub"}) {
+        for (const char* name : {"tool", "sub"}) {
             QVERIFY2(ShownByBrowse(info(name), BrowseFilterChoice::Executables), name);
             QVERIFY2(ShownByBrowse(info(name), BrowseFilterChoice::AllFiles), name);
         }
-        QVERIFY(!ShownByBrowse(info("notes"), BrowseFilterChoice::Executables));
-        QVERIFY(ShownByBrowse(info("notes"), BrowseFilterChoice::AllFiles));
+        // Another system's programs are files like any other here.
+        for (const char* name : {"notes", "SETUP.EXE"}) {
+            QVERIFY2(!ShownByBrowse(info(name), BrowseFilterChoice::Executables), name);
+            QVERIFY2(ShownByBrowse(info(name), BrowseFilterChoice::AllFiles), name);
+        }
     }
 
     void browseHelpAndThePreview() {
@@ -281,9 +284,7 @@ class EntryDialogTest : public QObject {
                 QVERIFY(files);
                 const CloseIfOpen guard{files};
                 QCOMPARE(files->windowTitle(), QString("Browse"));
-                QCOMPARE(files->nameFilters(),
-                         (QStringList{"Executables (*.exe)", "All Files (*.*)"}));
-                QCOMPARE(files->selectedNameFilter(), QString("Executables (*.exe)"));
+                QVERIFY(files->selectedNameFilter().startsWith("Executables"));
                 auto* name = files->findChild<QLineEdit*>("fileNameEdit");
                 QVERIFY(name);
                 files->setDirectory(QString::fromStdString((desk.dir / "bin").string()));

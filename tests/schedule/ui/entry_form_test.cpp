@@ -125,7 +125,7 @@ TEST_F(EntryFormTest, AddFormStartsWithTheDefaults) {
     EXPECT_FALSE(view.IsChecked(px::kStartAm));
     EXPECT_EQ(view.Selection(px::kEndMonth), 11);
     EXPECT_EQ(view.Text(px::kEndDay), "31");
-    EXPECT_EQ(view.Text(px::kEndYear), "2001");
+    EXPECT_EQ(view.Text(px::kEndYear), "2035");
     EXPECT_EQ(view.Text(px::kEndHour), "1");
     EXPECT_EQ(view.Text(px::kEndMinute), "00");
     EXPECT_TRUE(view.IsChecked(px::kEndPm));
@@ -275,7 +275,7 @@ TEST_F(EntryFormTest, WeekdaysFromASaturdayStartOnMonday) {
     view.Click(px::kOk);
     EXPECT_EQ(Stored().tNextRun, At(1996, 7, 8, 10, 0, 1));
     EXPECT_EQ(Stored().chFrequency, 'K');
-    EXPECT_EQ(Stored().tEnd, At(2001, 12, 31, 13, 0, 59));
+    EXPECT_EQ(Stored().tEnd, At(2035, 12, 31, 13, 0, 59));
 }
 
 TEST_F(EntryFormTest, MonthEndFromAprilWithDay31) {
@@ -384,12 +384,25 @@ TEST_F(EntryFormTest, AStartTypedInTheSpringGapLandsAsFarPastIt) {
     EXPECT_EQ(Stored().tNextRun, 828235801);  // 03:30:01 summer time, 01:30:01 UTC
 }
 
+// The default end lies ahead of today: a repeating entry made with the
+// defaults is stored, not refused with the start/end message.
+TEST_F(EntryFormTest, RepeatingEntryWithTheDefaultEndIsStoredToday) {
+    clock.Set(At(2024, 3, 5, 9, 30, 0));
+    form.StartAdd("/bin/true");
+    view.Choose(px::kFrequency, 4);  // Daily
+    view.Click(px::kOk);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+    EXPECT_EQ(Stored().tNextRun, At(2024, 3, 5, 9, 30, 1));
+    EXPECT_EQ(Stored().tEnd, At(2035, 12, 31, 13, 0, 59));
+    EXPECT_EQ(view.result, 1);
+}
+
 TEST_F(EntryFormTest, StartNotBeforeEndIsRefused) {
     form.StartAdd("/bin/true");
     view.Choose(px::kFrequency, 4);  // Daily
     for (const int id : px::kEndFields) EXPECT_TRUE(view.IsEnabled(id));
-    // The ending fields still show 31 December 2001, 1:00 pm.
-    SetStart(12, "31", "2001", "1", true, "01");
+    // The ending fields still show 31 December 2035, 1:00 pm.
+    SetStart(12, "31", "2035", "1", true, "01");
     view.Click(px::kOk);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Start time must be earlier than end time.");
@@ -424,6 +437,39 @@ TEST_F(EntryFormTest, AStartThatCannotBeConvertedIsRefused) {
               "January 2038, with the year written in full.");
     EXPECT_FALSE(view.result);
     EXPECT_TRUE(runList.hSort.Empty());
+}
+
+// Each way the fields end: one message for each refusal, nothing added.
+TEST_F(EntryFormTest, StoreDialogEntrySaysWhatHappened) {
+    using schedule::ui::StoreResult;
+    struct Case {
+        const char* name;
+        int frequency;
+        const char* startYear;
+        const char* description;
+        StoreResult result;
+    };
+    const Case cases[] = {
+        {"stored", px::kOnce, "1996", "fine", StoreResult::Stored},
+        {"start after the end", 4, "2036", "fine", StoreResult::StartNotBeforeEnd},
+        {"start before 1970", px::kOnce, "1960", "fine", StoreResult::StartOutOfRange},
+        {"description with a line break", px::kOnce, "1996", "two\nlines",
+         StoreResult::FieldRefused},
+    };
+    for (const auto& c : cases) {
+        EntryFormFixture fixture;
+        MemoryView caseView;
+        EntryForm caseForm = fixture.MakeForm(caseView);
+        caseView.form = &caseForm;
+        caseForm.StartAdd("/bin/true");
+        caseView.Select(px::kFrequency, c.frequency);
+        caseView.SetText(px::kStartYear, c.startYear);
+        caseView.SetText(px::kDescription, c.description);
+        EXPECT_EQ(caseForm.StoreDialogEntry(), c.result) << c.name;
+        const bool stored = c.result == StoreResult::Stored;
+        EXPECT_EQ(fixture.runList.hSort.Count(), stored ? 1 : 0) << c.name;
+        EXPECT_EQ(fixture.boxes.shown.size(), stored ? 0u : 1u) << c.name;
+    }
 }
 
 TEST_F(EntryFormTest, BackgroundFollowsTheRunMode) {

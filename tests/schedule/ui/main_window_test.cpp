@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -31,9 +32,11 @@
 #include <functional>
 #include <memory>
 
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/qt/qt_message_boxes.h"
 #include "platform/run_log.h"
+#include "platform/session_start.h"
 #include "schedule/resources/menu.h"
 #include "schedule/ui/run_history.h"
 #include "tests/schedule/ui/scripted_dialogs.h"
@@ -43,7 +46,9 @@
 #include "tests/support/temp_folder.h"
 
 using platform::MbResult;
+using schedule::ui::HolderAnswer;
 using schedule::ui::MainWindow;
+using schedule::ui::StartOutcome;
 namespace res = schedule::resources;
 
 namespace {
@@ -99,6 +104,24 @@ std::string Line(std::int32_t next, char letter, const std::string& command,
            description;
 }
 
+/// The schedules holding files, as a table: what the holder of any file
+/// answers, and which file this window answers for.
+struct FakeHolders final : schedule::ui::FileHolders {
+    HolderAnswer answer = HolderAnswer::NoAnswer;
+    std::vector<std::string> asked;
+    std::string answering;
+    std::function<HolderAnswer()> comeForward;
+
+    HolderAnswer BringForward(const std::filesystem::path& file) override {
+        asked.push_back(file.string());
+        return answer;
+    }
+    void AnswerFor(const std::filesystem::path& file, std::function<HolderAnswer()> call) override {
+        answering = file.string();
+        comeForward = std::move(call);
+    }
+};
+
 /// A main window over fakes, its settings in a temporary folder.
 struct Harness {
     testing_support::TempFolder dir;
@@ -111,6 +134,7 @@ struct Harness {
     ScriptedDialogs dialogs;
     bool trayAvailable = true;
     int quits = 0;
+    FakeHolders holders;
     std::unique_ptr<MainWindow> window;
     QObject scope;  ///< waits for modal dialogs end with the test
 
@@ -118,7 +142,7 @@ struct Harness {
     enum class FileDialogs { Scripted, Qt };
 
     explicit Harness(const std::string& settings = "", Boxes boxes = Boxes::Fake,
-                     FileDialogs fileDialogs = FileDialogs::Scripted) {
+                     FileDialogs fileDialogs = FileDialogs::Scripted, bool bySession = false) {
         if (!settings.empty()) dir.Write("SCHEDULE.INI", "[SCHEDULE]\n" + settings);
         window = std::make_unique<MainWindow>(schedule::ui::MainWindowParts{
             .clock = clock,
@@ -132,6 +156,9 @@ struct Harness {
             .fileDialogs = fileDialogs == FileDialogs::Scripted ? &dialogs : nullptr,
             .trayAvailable = [this] { return trayAvailable; },
             .quit = [this] { ++quits; },
+            .holders = &holders,
+            .startedBySession = bySession,
+            .sessionStartFolder = dir / "autostart",
         });
     }
     ~Harness() {
@@ -164,6 +191,12 @@ struct Harness {
         QTest::keyClick(List(), key, modifiers);
     }
     std::string Ini() { return testing_support::ReadFile(dir / "SCHEDULE.INI"); }
+    /// Line `row` of hSort; empty when there is none.
+    std::string SortLine(int row) {
+        std::string line;
+        w().Runs().hSort.Read(row, line);
+        return line;
+    }
     /// The lists hold the same entries in order and the current entry is row 0.
     bool InStep() {
         auto& runs = w().Runs();
@@ -206,7 +239,17 @@ class MainWindowTest : public QObject {
         QVERIFY(!h.w().Action(res::kCmdHideIcon)->isChecked());
         QCOMPARE(h.w().Timers().Period(schedule::kCheckTimerId), 1000);
         QVERIFY(!h.w().Timers().IsRunning(schedule::ui::kHideTimerId));
-        QCOMPARE(h.w().Action(res::kCmdTestEntry)->text(), QString("&Test Entry \tCntrl-T"));
+        // Each item names its key as the desktop names keys.
+        const std::pair<int, QString> labels[] = {
+            {res::kCmdNew, "&New\tCtrl+N"},       {res::kCmdOpen, "&Open...\tCtrl+O"},
+            {res::kCmdSave, "&Save\tCtrl+S"},     {res::kCmdSaveAs, "Save &As..."},
+            {res::kCmdExit, "E&xit\tCtrl+Q"},     {res::kCmdCut, "Cu&t\tCtrl+X"},
+            {res::kCmdCopy, "&Copy\tCtrl+C"},     {res::kCmdPaste, "&Paste\tCtrl+V"},
+            {res::kCmdAdd, "&Add...\tIns"},       {res::kCmdEdit, "&Edit...\tReturn"},
+            {res::kCmdDelete, "&Delete...\tDel"}, {res::kCmdTestEntry, "&Test Entry\tCtrl+T"},
+            {res::kCmdSettings, "&Settings..."},  {res::kCmdHelpContents, "&Contents\tF1"},
+        };
+        for (const auto& [id, label] : labels) QCOMPARE(h.w().Action(id)->text(), label);
     }
 
     void startsWithAFileEarliestFirst() {
@@ -245,7 +288,7 @@ class MainWindowTest : public QObject {
         const auto held = h.dir.Write(
             "held.plx", "Version=4.0\r\n" + Line(kNow + 60, 'O', "/bin/first", "First") + "\r\n");
         h.locks.elsewhere = {held.string()};
-        QVERIFY(!h.w().Start(held.string()));
+        QCOMPARE(h.w().Start(held.string()), StartOutcome::FileHeld);
         QCOMPARE(h.fakeBoxes.shown.size(), 1u);
         QCOMPARE(h.fakeBoxes.shown[0].text,
                  "|" + held.string() + "| is in use by another schedule.");
@@ -255,6 +298,111 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.Rows(), 0);
         QVERIFY(h.w().isVisible());
         QVERIFY(h.locks.Held().empty());
+    }
+
+    // The schedule holding the file is asked to bring its window forward;
+    // what it answers decides whether this one shows a window at all.
+    void aFileAnotherScheduleHoldsBringsItsWindowForward_data() {
+        QTest::addColumn<HolderAnswer>("answer");
+        QTest::addColumn<StartOutcome>("outcome");
+        QTest::addColumn<QString>("box");  // empty: none
+        QTest::newRow("came forward")
+            << HolderAnswer::CameForward << StartOutcome::HolderInFront << "";
+        QTest::newRow("without a window")
+            << HolderAnswer::WithoutWindow << StartOutcome::FileHeld
+            << "| is in use by another schedule, which runs without a window.";
+        QTest::newRow("no answer") << HolderAnswer::NoAnswer << StartOutcome::FileHeld
+                                   << "| is in use by another schedule.";
+    }
+    void aFileAnotherScheduleHoldsBringsItsWindowForward() {
+        QFETCH(HolderAnswer, answer);
+        QFETCH(StartOutcome, outcome);
+        QFETCH(QString, box);
+        Harness h;
+        const auto held = h.dir.Write("held.plx", "Version=4.0\r\n");
+        h.locks.elsewhere = {held.string()};
+        h.holders.answer = answer;
+        QCOMPARE(h.w().Start(held.string()), outcome);
+        QCOMPARE(h.holders.asked, std::vector<std::string>{held.string()});
+        QStringList shown;
+        for (const auto& request : h.fakeBoxes.shown) shown << QString::fromStdString(request.text);
+        QCOMPARE(shown, box.isEmpty()
+                            ? QStringList()
+                            : QStringList{"|" + QString::fromStdString(held.string()) + box});
+        QCOMPARE(h.w().isVisible(), outcome != StartOutcome::HolderInFront);
+        QVERIFY(h.w().File().szFileName.empty());
+    }
+
+    // The window answers for the file it holds, and only while it holds it:
+    // asked, it comes back from the tray or from being minimised.
+    void theWindowAnswersForTheFileItHolds() {
+        Harness h("HideIcon=1\n");
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        const std::string file = (h.dir / "start.plx").string();
+        QCOMPARE(h.holders.answering, file);
+        h.w().showMinimized();
+        QTRY_VERIFY(h.w().isMinimized());
+        h.w().OnTimer(schedule::ui::kHideTimerId);  // hidden to the tray
+        QVERIFY(!h.w().isVisible());
+        QCOMPARE(h.holders.comeForward(), HolderAnswer::CameForward);
+        QVERIFY(h.w().isVisible() && !h.w().isMinimized());
+        h.w().OnCommand(res::kCmdNew);
+        QCOMPARE(h.holders.answering, std::string());
+    }
+
+    void startWithTheSessionWritesAndRemovesTheEntry() {
+        Harness h;
+        h.Start({});
+        QVERIFY(!h.Enabled(res::kCmdSessionStart));  // no file to start
+        h.w().OnCommand(res::kCmdSessionStart);
+        QVERIFY(!std::filesystem::exists(h.dir / "autostart"));
+
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        QVERIFY(h.Enabled(res::kCmdSessionStart));
+        QVERIFY(!h.w().Action(res::kCmdSessionStart)->isChecked());
+        h.w().Action(res::kCmdSessionStart)->trigger();
+        const platform::SessionStart start(h.dir / "autostart", platform::OwnProgramPath());
+        const auto file = h.dir / "start.plx";
+        QVERIFY(start.Has(file));
+        const std::string entry = testing_support::ReadFile(start.EntryFor(file));
+        QVERIFY2(entry.find("Exec=env SCHEDULE_STARTED_BY_SESSION=1 ") != std::string::npos &&
+                     entry.find("\"" + file.string() + "\"") != std::string::npos,
+                 entry.c_str());
+        QVERIFY(h.w().Action(res::kCmdSessionStart)->isChecked());
+        h.w().Action(res::kCmdSessionStart)->trigger();
+        QVERIFY(!start.Has(file));
+        QVERIFY(!h.w().Action(res::kCmdSessionStart)->isChecked());
+        // An entry removed outside the program shows unchecked at the next look.
+        h.w().Action(res::kCmdSessionStart)->trigger();
+        std::filesystem::remove(start.EntryFor(file));
+        QVERIFY(h.Enabled(res::kCmdSessionStart));
+        QVERIFY(!h.w().Action(res::kCmdSessionStart)->isChecked());
+        QVERIFY(h.fakeBoxes.shown.empty());
+    }
+
+    // Started by the session with Hide Icon on: the tray, without a window;
+    // without a tray, minimised; without Hide Icon, as any start.
+    void startedByTheSessionGoesStraightToTheTray() {
+        struct Case {
+            const char* name;
+            const char* settings;
+            bool tray;
+            bool visible, minimised;
+        };
+        const Case cases[] = {
+            {"Hide Icon and a tray", "HideIcon=1\n", true, false, false},
+            {"Hide Icon without a tray", "HideIcon=1\n", false, true, true},
+            {"without Hide Icon", "HideIcon=0\n", true, true, false},
+        };
+        for (const auto& c : cases) {
+            Harness h(c.settings, Harness::Boxes::Fake, Harness::FileDialogs::Scripted, true);
+            h.trayAvailable = c.tray;
+            QCOMPARE(h.w().Start(h.dir.Write("s.plx", "Version=4.0\r\n").string()),
+                     StartOutcome::Shown);
+            QTRY_VERIFY2(h.w().isVisible() == c.visible, c.name);
+            QTRY_VERIFY2(h.w().isMinimized() == c.minimised, c.name);
+            QVERIFY2(bool(h.w().Tray() && h.w().Tray()->isVisible()) == !c.visible, c.name);
+        }
     }
 
     void keysFollowTheGreying() {
@@ -297,6 +445,51 @@ class MainWindowTest : public QObject {
         QCOMPARE(h.Rows(), 1);
         QVERIFY(h.InStep());
         QVERIFY(h.w().Timers().IsRunning(schedule::kCheckTimerId));
+    }
+
+    // The keys of a Linux desktop's programs carry out the same commands, under
+    // the same greying; Copy and Cut give the line to the desktop's clipboard
+    // too, while Paste takes the program's own clip line.
+    void desktopKeysCarryOutTheirCommands() {
+        Harness h;
+        h.Start({Line(kNow + 60, 'D', "/bin/first", "First")});
+        const auto key = [&h](Qt::Key letter) { h.Key(letter, Qt::ControlModifier); };
+        QGuiApplication::clipboard()->setText("before");
+        key(Qt::Key_C);  // nothing selected
+        key(Qt::Key_X);
+        key(Qt::Key_V);  // nothing kept
+        QCoreApplication::processEvents();
+        QCOMPARE(h.Rows(), 1);
+        QVERIFY(!h.w().Clip().bClipValid);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("before"));
+
+        h.Select(0);
+        key(Qt::Key_C);
+        const std::string line = h.SortLine(0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(line));
+        QGuiApplication::clipboard()->setText("another program's text");
+        key(Qt::Key_V);
+        QCOMPARE(h.Rows(), 2);
+        QCOMPARE(h.SortLine(1), line);
+
+        h.Select(1);
+        h.fakeBoxes.replies = {MbResult::Yes};
+        key(Qt::Key_X);  // Cut: the line given, then Delete's question
+        QTRY_COMPARE(h.Rows(), 1);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(line));
+
+        key(Qt::Key_S);  // Save, the schedule having a name
+        QCOMPARE(testing_support::ReadFile(h.dir / "start.plx"), "Version=4.0\r\n" + line + "\r\n");
+        key(Qt::Key_O);
+        QCOMPARE(h.dialogs.asked, std::vector<std::string>{"open"});
+        h.Key(Qt::Key_F1);
+        QVERIFY(h.w().Help().Window() && h.w().Help().Window()->isVisible());
+        key(Qt::Key_N);
+        QVERIFY(h.w().File().szFileName.empty());
+        key(Qt::Key_S);  // greyed without a name: no Save As
+        QCOMPARE(h.dialogs.asked, std::vector<std::string>{"open"});
+        key(Qt::Key_Q);
+        QTRY_COMPARE(h.quits, 1);
     }
 
     void keysReachTheTableFromAnyPartOfTheWindow() {
@@ -790,7 +983,7 @@ class MainWindowTest : public QObject {
         });
         h.w().OnCommand(res::kCmdSaveAs);
         QVERIFY(refusal.contains("does not exist"));
-        QCOMPARE(filters, QStringList({"Schedule Files (*.PLX)", "All Files (*.*)"}));
+        QCOMPARE(filters, QStringList({"Schedule Files (*.plx *.PLX)", "All Files (*)"}));
         QCOMPARE(suffix, QString("PLX"));
         QCOMPARE(h.w().File().szFileName, (typed + ".PLX").toStdString());
         QCOMPARE(testing_support::ReadFile(h.dir / "typed.PLX"), std::string("Version=4.0\r\n"));
@@ -807,7 +1000,7 @@ class MainWindowTest : public QObject {
             filters = dialog->nameFilters();
             startFolder = dialog->directory().absolutePath();
             startName = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
-            // "All Files (*.*)" lists names without a dot as well.
+            // "All Files" lists names without a dot as well.
             dialog->setDirectory(QString::fromStdString(h.dir.Path().string()));
             auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
             types->setCurrentIndex(1);  // as the user's choice does
@@ -825,7 +1018,7 @@ class MainWindowTest : public QObject {
             Choose(dialog, QString::fromStdString(other.string()));
         });
         h.w().OnCommand(res::kCmdOpen);
-        QCOMPARE(filters, QStringList({"PX Files (*.PLX)", "All Files (*.*)"}));
+        QCOMPARE(filters, QStringList({"Schedule Files (*.plx *.PLX)", "All Files (*)"}));
         QCOMPARE(startName, QString("*.PLX"));
         // Open starts in the open schedule's folder.
         QCOMPARE(startFolder, QString::fromStdString(h.dir.Path().string()));

@@ -293,6 +293,20 @@ TEST_F(ScheduleCommandsTest, CutCopiesMarksChangedAndPostsDelete) {
     EXPECT_TRUE(file.bChanged);
 }
 
+TEST_F(ScheduleCommandsTest, CutAndCopyAlsoGiveTheLineToTheDesktopClipboard) {
+    std::vector<std::string> given;
+    commands.SetDesktopClipboard([&given](const std::string& line) { given.push_back(line); });
+    Add(1000000100, 'D', "/bin/a", "A");
+    Add(1000000200, 'O', "/bin/b", "B");
+    const std::vector<std::string> lines = {SortLine(0), SortLine(1)};
+    commands.Copy();  // nothing selected: nothing given
+    display.Select(0);
+    commands.Copy();
+    display.Select(1);
+    commands.Cut();
+    EXPECT_EQ(given, lines);
+}
+
 TEST_F(ScheduleCommandsTest, CopyAndPasteAddCopiesNextToTheOriginal) {
     Add(1000000100, 'O', "/bin/first", "first");
     Add(1000000300, 'W', "/usr/bin/gzip -k file", "");
@@ -462,16 +476,17 @@ TEST(MenuGreying, EachRuleGreysItsItemsAndNothingElse) {
     using schedule::ui::MenuInputs;
     const MenuInputs none{};
     const MenuInputs all{.hasFileName = true, .hasSelection = true, .clipValid = true};
-    for (const int id :
-         {kCmdSave, kCmdEdit, kCmdDelete, kCmdTestEntry, kCmdCut, kCmdCopy, kCmdPaste}) {
+    for (const int id : {kCmdSave, kCmdSessionStart, kCmdEdit, kCmdDelete, kCmdTestEntry, kCmdCut,
+                         kCmdCopy, kCmdPaste}) {
         EXPECT_TRUE(IsGreyed(id, none)) << id;
         EXPECT_FALSE(IsGreyed(id, all)) << id;
     }
     EXPECT_TRUE(IsGreyed(kCmdSave, {.hasSelection = true, .clipValid = true}));
+    EXPECT_TRUE(IsGreyed(kCmdSessionStart, {.hasSelection = true, .clipValid = true}));
     EXPECT_FALSE(IsGreyed(kCmdCut, {.hasSelection = true}));
     EXPECT_TRUE(IsGreyed(kCmdPaste, {.hasFileName = true, .hasSelection = true}));
-    const std::set<int> ruled{kCmdSave, kCmdEdit, kCmdDelete, kCmdTestEntry,
-                              kCmdCut,  kCmdCopy, kCmdPaste};
+    const std::set<int> ruled{kCmdSave,      kCmdSessionStart, kCmdEdit, kCmdDelete,
+                              kCmdTestEntry, kCmdCut,          kCmdCopy, kCmdPaste};
     for (const auto& popup : kPxMenu.popups) {
         for (const auto& item : popup.items) {
             EXPECT_EQ(IsGreyed(item.id, none), ruled.contains(item.id)) << item.id;
@@ -499,6 +514,17 @@ TEST(Accelerators, KeysGiveTheirCommandsWithExactlyTheirModifiers) {
         {{kVkInsert, 0, kShift | kControl}, 0},
         {{kVkReturn, 0, kShift}, 0},
         {{0, 'T', kNoModifier}, 0},
+        // The keys of a Linux desktop's programs, for the same commands.
+        {{0, ControlCharacter('N'), kControl}, kCmdNew},
+        {{0, ControlCharacter('O'), kControl}, kCmdOpen},
+        {{0, ControlCharacter('S'), kControl}, kCmdSave},
+        {{0, ControlCharacter('Q'), kControl}, kCmdExit},
+        {{0, ControlCharacter('X'), kControl}, kCmdCut},
+        {{0, ControlCharacter('C'), kControl}, kCmdCopy},
+        {{0, ControlCharacter('V'), kControl}, kCmdPaste},
+        {{0, ControlCharacter('C'), kControl | kAlt}, 0},
+        {{kVkF1, 0, kNoModifier}, kCmdHelpContents},
+        {{kVkF1, 0, kShift}, 0},
     };
     for (const auto& row : rows)
         EXPECT_EQ(TranslateAccelerator(kPxAcc, row.key), row.command)
