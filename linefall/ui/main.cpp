@@ -10,7 +10,7 @@
 #include "linefall/core/event_log.h"
 #include "linefall/ui/countdown_panel.h"
 #include "linefall/ui/handover.h"
-#include "platform/dialup.h"
+#include "platform/nm/network_manager_dialup.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_message_boxes.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/display.h"
+#include "platform/xcb/display.h"
 #include "schedule/ui/schedule_commands.h"
 
 class QFileDialog;

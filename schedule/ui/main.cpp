@@ -15,8 +15,8 @@
 #include <string>
 #include <system_error>
 
-#include "platform/desktop_shell.h"
-#include "platform/display.h"
+#include "platform/gio_cups/desktop_shell.h"
+#include "platform/xcb/display.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_message_boxes.h"

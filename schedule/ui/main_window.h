@@ -19,11 +19,11 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/display.h"
+#include "platform/xcb/display.h"
 #include "platform/file_lock.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "platform/program_icons.h"
+#include "platform/gio_cups/gio_program_icons.h"
 #include "platform/qt/help_viewer.h"
 #include "platform/qt/qt_cursors.h"
 #include "platform/qt/qt_timers.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop_shell.h"
+#include "platform/gio_cups/desktop_shell.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/wait_cursor.h"

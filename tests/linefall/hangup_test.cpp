@@ -23,7 +23,7 @@
 #include <regex>
 #include <thread>
 
-#include "platform/dialup.h"
+#include "platform/nm/network_manager_dialup.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_mount.h"
 

@@ -2,7 +2,7 @@
 // desktop. GIO reads the desktop's folders once per process, so the desktop
 // is made before any test runs.
 
-#include "platform/program_icons.h"
+#include "platform/gio_cups/gio_program_icons.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/desktop_shell.h"
+#include "platform/gio_cups/desktop_shell.h"
 #include "tests/support/launch_record.h"
 #include "tests/support/print_queue.h"
 #include "tests/support/private_desktop.h"

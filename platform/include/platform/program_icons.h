@@ -1,7 +1,8 @@
 #pragma once
 // The icons the desktop shows for programs, as their desktop entries name
 // them: the question the entry dialog's preview asks, behind an interface so
-// the logic's tests can answer from a table.
+// the logic's tests can answer from a table. GioProgramIcons
+// (platform/gio_cups/gio_program_icons.h) asks GIO.
 
 #include <string>
 
@@ -15,15 +16,6 @@ class ProgramIcons {
     /// a theme icon name or an absolute file path; empty when no application
     /// starts it or its entry names no icon.
     virtual std::string IconFor(const std::string& executable) const = 0;
-};
-
-/// The applications GIO knows: the desktop entries under $XDG_DATA_HOME and
-/// $XDG_DATA_DIRS, the first folder winning for an entry of the same name,
-/// hidden ones left out. GIO reads the folders once per process and keeps
-/// its list up to date itself.
-class GioProgramIcons final : public ProgramIcons {
-  public:
-    std::string IconFor(const std::string& executable) const override;
 };
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 // the recorder program, so what was run is read back from what it recorded.
 #include <gtest/gtest.h>
 
-#include "platform/desktop_shell.h"
+#include "platform/gio_cups/desktop_shell.h"
 #include "schedule/core/dispatcher.h"
 #include "tests/schedule/core/run_list_fixture.h"
 #include "tests/support/fake_shell.h"

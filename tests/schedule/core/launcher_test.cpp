@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/desktop_shell.h"
+#include "platform/gio_cups/desktop_shell.h"
 #include "tests/schedule/core/run_list_fixture.h"
 #include "tests/support/fake_boxes.h"
 #include "tests/support/fake_run_log.h"

@@ -1,4 +1,4 @@
-#include "platform/display.h"
+#include "platform/xcb/display.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,4 +1,4 @@
-#include "platform/program_icons.h"
+#include "platform/gio_cups/gio_program_icons.h"
 
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>

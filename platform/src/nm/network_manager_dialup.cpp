@@ -19,7 +19,7 @@
 #include <cctype>
 #include <vector>
 
-#include "platform/dialup.h"
+#include "platform/nm/network_manager_dialup.h"
 
 namespace platform {
 namespace {

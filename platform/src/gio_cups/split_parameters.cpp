@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop_shell.h"
+#include "platform/gio_cups/desktop_shell.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop_shell.h"
+#include "platform/gio_cups/desktop_shell.h"
 #include "platform/shell.h"
 #include "shell_parts.h"
 

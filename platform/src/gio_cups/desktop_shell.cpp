@@ -1,4 +1,4 @@
-#include "platform/desktop_shell.h"
+#include "platform/gio_cups/desktop_shell.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>

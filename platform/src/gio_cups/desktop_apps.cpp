@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "glib_refs.h"
-#include "platform/desktop_shell.h"
+#include "platform/gio_cups/desktop_shell.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "shell_parts.h"

@@ -4,7 +4,7 @@
 // made with PrepareDisplay) nobody can answer a box: its caption and text go
 // to standard error and it gives its default button.
 
-#include "platform/display.h"
+#include "platform/xcb/display.h"
 #include "platform/message_box.h"
 
 namespace platform {
