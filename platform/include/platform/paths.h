@@ -18,7 +18,8 @@ std::filesystem::path ConfigFolder(std::string_view program);
 std::filesystem::path StateFolder(std::string_view program);
 
 /// Where a program keeps its lock files, best first: "locks" in its runtime
-/// folder, then in its state folder (only there without XDG_RUNTIME_DIR).
+/// folder, then "locks" in its state folder, which is the only place when
+/// XDG_RUNTIME_DIR is unset and the fallback when the first cannot be used.
 /// The runtime folder is the session's: it is never made here.
 std::vector<OwnFolder> LockFolders(std::string_view program);
 
