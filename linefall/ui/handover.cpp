@@ -4,8 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <cinttypes>
-#include <cstdint>
 #include <cstdio>
+
+#include "platform/stable_hash.h"
 
 namespace linefall {
 namespace {
@@ -69,15 +70,11 @@ Handover::~Handover() {
 }
 
 std::string Handover::BusName(const std::filesystem::path& settingsFile) {
-    // FNV-1a over the file's full name: bus names allow neither "/" nor most
+    // A hash of the file's full name: bus names allow neither "/" nor most
     // of what a path may hold.
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const unsigned char c : FullName(settingsFile)) {
-        hash ^= c;
-        hash *= 1099511628211ULL;
-    }
     char name[80];
-    std::snprintf(name, sizeof name, "%s.F%016" PRIx64, kInterface, hash);
+    std::snprintf(name, sizeof name, "%s.F%016" PRIx64, kInterface,
+                  platform::StableHash(FullName(settingsFile)));
     return name;
 }
 

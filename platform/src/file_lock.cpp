@@ -12,19 +12,10 @@
 
 #include "platform/file_io.h"
 #include "platform/run_log.h"
+#include "platform/stable_hash.h"
 
 namespace platform {
 namespace {
-
-/// 64-bit FNV-1a: a short name for a path of any length.
-std::uint64_t NameHash(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
 
 std::string LockFileName(const std::string& key) {
     return key + ".lock";
@@ -98,7 +89,7 @@ std::string IdentityText(const FileIdentity& identity) {
                                static_cast<unsigned long long>(identity.inode));
     if (!identity.missing.empty())
         length += std::snprintf(text + length, sizeof text - length, "_n%016llx",
-                                static_cast<unsigned long long>(NameHash(identity.missing)));
+                                static_cast<unsigned long long>(StableHash(identity.missing)));
     return std::string(text, static_cast<std::size_t>(length));
 }
 

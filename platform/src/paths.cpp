@@ -47,8 +47,7 @@ std::vector<OwnFolder> LockFolders(std::string_view program) {
 
 std::vector<std::filesystem::path> DataFolders() {
     std::vector<std::filesystem::path> folders;
-    const char* home = std::getenv("XDG_DATA_HOME");
-    folders.push_back((home && *home) ? std::filesystem::path(home) : Home() / ".local/share");
+    folders.push_back(XdgBase("XDG_DATA_HOME", ".local/share"));
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     std::string_view list = (dirs && *dirs) ? dirs : "/usr/local/share:/usr/share";
     while (!list.empty()) {

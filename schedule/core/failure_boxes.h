@@ -39,10 +39,10 @@ class FailureBoxes {
     /// The end of the box that tells of many failures: where to read them.
     void SetWhereToRead(std::string whereToRead) { m_whereToRead = std::move(whereToRead); }
 
+  private:
     /// The box that tells of `count` failures at once.
     LaunchMessage ManyFailed(std::size_t count) const;
 
-  private:
     platform::MessageBoxes& m_boxes;
     std::string m_whereToRead;
     std::vector<LaunchMessage> m_waiting;

@@ -162,18 +162,27 @@ LaunchMessage LaunchErrorText(int result, std::string_view program, char chPrint
     return message;
 }
 
-std::string FailureText(const LaunchOutcome& outcome, char chPrint) {
-    std::string text = LaunchErrorText(outcome.result, outcome.program, chPrint).text;
+namespace {
+
+/// `text`, then the reason the launch gave, in brackets, where it gave one.
+std::string WithReason(std::string text, const LaunchOutcome& outcome) {
     if (!outcome.reason.empty()) text += " (" + outcome.reason + ")";
     return text;
+}
+
+}  // namespace
+
+std::string FailureText(const LaunchOutcome& outcome, char chPrint) {
+    return WithReason(LaunchErrorText(outcome.result, outcome.program, chPrint).text, outcome);
 }
 
 LaunchMessage FailureMessage(const LaunchOutcome& outcome, const TimedEntry& entry) {
     const auto description =
         entry.szDescription.empty() ? std::string("(no description)") : entry.szDescription;
-    return {FailureText(outcome, entry.chPrint) + "\n\nEntry: " + description +
-                "\nCommand line: " + entry.szCommand,
-            LaunchErrorText(outcome.result, outcome.program, entry.chPrint).caption};
+    LaunchMessage message = LaunchErrorText(outcome.result, outcome.program, entry.chPrint);
+    message.text = WithReason(std::move(message.text), outcome) + "\n\nEntry: " + description +
+                   "\nCommand line: " + entry.szCommand;
+    return message;
 }
 
 std::string ProgramExtension(std::string_view program) {

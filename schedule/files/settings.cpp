@@ -28,9 +28,10 @@ std::filesystem::path ProgramSettings::WinIniFile() {
 
 void ProgramSettings::ReadOptions() {
     // Room for one character: only the first one counts.
-    bAssocWarning = platform::GetProfileText(m_file, kSection, kAssocWarning, "1", 2) == "1";
-    bHideIcon = platform::GetProfileText(m_file, kSection, kHideIcon, "0", 2) == "1";
-    bKeepTimeOfDay = platform::GetProfileText(m_file, kSection, kKeepTimeOfDay, "0", 2) == "1";
+    const platform::ProfileSection section(m_file, kSection);
+    bAssocWarning = section.Text(kAssocWarning, "1", 2) == "1";
+    bHideIcon = section.Text(kHideIcon, "0", 2) == "1";
+    bKeepTimeOfDay = section.Text(kKeepTimeOfDay, "0", 2) == "1";
 }
 
 std::uint32_t ProgramSettings::ReadTime() const {

@@ -130,8 +130,9 @@ Descriptor OpenOrMake(int folder, const std::filesystem::path& name, int flags, 
 /// lines appended by several writers at once never mix, and never part of
 /// them: a write cut short (the disk full) is taken back, the file cut to
 /// the length it had. Made careful for a file that other users may point
-/// elsewhere: its folder is opened with OpenOwnFolder (the folder and the
-/// one above it made when missing), the file itself never through a link,
+/// elsewhere: its folder is opened with OpenOwnFolder (made when missing,
+/// with any folders above it, 0700; it and the one above it must belong to
+/// the user or to root), the file itself never through a link,
 /// and made private (0600) when it is missing. Never waits: a FIFO nobody
 /// reads, or one that is full, fails the write. Writes into a regular file, a
 /// FIFO or a character device (/dev/null), never into a block device. False,

@@ -71,10 +71,7 @@ ShellResult DesktopShell::Start(const std::string& path, const LaunchRequest& re
     pid_t pid = 0;
     const int result = shell_parts::StartProgram(path, request.file, request.parameters,
                                                  request.directory, m_reaper, pid);
-    if (result <= 32) return {result, {}};
-    m_reaper.Watch(pid, [onEnd = request.onEnd](const ProgramEnd& end) {
-        if (onEnd) onEnd(end);
-    });
+    if (result > 32) m_reaper.Watch(pid, request.onEnd);
     return {result, {}};
 }
 

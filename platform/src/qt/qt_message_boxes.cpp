@@ -1,10 +1,8 @@
 #include "platform/qt/qt_message_boxes.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
 #include <cstdio>
 
