@@ -85,12 +85,15 @@ call_item $pid SecondaryActivate 0 0 >/dev/null || fail "SecondaryActivate faile
 wid=$(window_of $pid 5) || {
   call_item $pid SecondaryActivate 0 0 >/dev/null && wid=$(window_of $pid 10)
 } || fail "the window does not show: $(report_state $pid | tr '\n' ';')"
-sleep 0.5
-shot_window linefall-no-answer "$wid"
-# The warning band of the window: pale yellow, with text on it.
-band=$(convert "$SHOTS/linefall-no-answer.png" -fill black +opaque 'rgb(255,255,192)' \
-  -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null)
-[ "${band:-0}" -gt 500 ] || fail "the window shows no warning (${band:-0} pale pixels)"
+# The warning band of the window: pale yellow, with text on it; looked at
+# again until the window has painted it.
+band_shows() {
+  shot_window linefall-no-answer "$wid"
+  band=$(convert "$SHOTS/linefall-no-answer.png" -fill black +opaque 'rgb(255,255,192)' \
+    -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null)
+  [ "${band:-0}" -gt 500 ]
+}
+wait_for 5 band_shows || fail "the window shows no warning (${band:-0} pale pixels)"
 log "the tip and the window say NetworkManager did not answer"
 box=$(window_named '^Warning$' 30) || fail "no warning box after the deadline: $(tail -3 "$SCRATCH/linefall1.out")"
 log "the warning box came $((SECONDS - begun)) s after the start of a 12 s countdown"
@@ -189,7 +192,8 @@ for tray in sni xembed; do
     wait_for 5 title_matches $pid '^Linefall is ON' || fail "$what: a click did not resume under the box"
     activate "$box"
     keys Return
-    gone $pid && fail "$what: linefall ended although ExitWhenDone=0"
+    no_window_named '^Warning$' 10 || fail "$what: the warning box stays after Return"
+    wait_for 3 gone $pid && fail "$what: linefall ended although ExitWhenDone=0"
     kill $pid
     ended $pid 10 || fail "$what: linefall did not end on SIGTERM"
     log "$what: under the warning box a click paused and resumed the countdown"

@@ -69,9 +69,10 @@ fi
 # would have it written in place): the lock goes with it.
 rm "$SCRATCH/elsewhere/hard.plx"
 before=$(stat -c %i "$file")
+replaced() { [ "$(stat -c %i "$file")" != "$before" ]; }
 activate "$SCHEDULE_WID"
 keys alt+f s
-wait_for 30 test "$(stat -c %i "$file")" != "$before" || fail "File > Save made no new file"
+wait_for 30 replaced || fail "File > Save made no new file"
 refused "$link" "a link, after a save"
 
 # The entry runs, in the first schedule only.
