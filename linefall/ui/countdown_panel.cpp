@@ -8,10 +8,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
-#include <QStyle>
 #include <QTimer>
-#include <QWindow>
 #include <algorithm>
+
+#include "platform/qt/text_width.h"
 
 namespace linefall {
 namespace {
@@ -104,15 +104,6 @@ void CountdownPanel::ShowWarning(const std::string& warning) {
     Invalidate();
 }
 
-int CountdownPanel::TitleFitWidth(const QString& title) const {
-    int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    if (const QWindow* shown = windowHandle()) bar = std::max(bar, shown->frameMargins().top());
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    titleFont.setPixelSize(std::max(QFontInfo(titleFont).pixelSize(), bar / 2));
-    return QFontMetrics(titleFont).horizontalAdvance(title) + 2 * 3 * bar;
-}
-
 QRect CountdownPanel::WarningRect(int width) const {
     const QFontMetrics metrics(font());
     const int top = 2 * metrics.lineSpacing() + kBandMargin;
@@ -123,7 +114,8 @@ QRect CountdownPanel::WarningRect(int width) const {
 }
 
 void CountdownPanel::FitToText() {
-    const int width = std::max({this->width(), kLeastWidth, TitleFitWidth(windowTitle())});
+    const int width =
+        std::max({this->width(), kLeastWidth, platform::WidthShowingTitle(*this, windowTitle())});
     int height = std::max(this->height(), kLeastHeight);
     if (!m_warning.isEmpty())
         height = std::max(height, WarningRect(width).bottom() + 1 + kBandMargin);

@@ -50,14 +50,6 @@ class CountdownPanel final : public QWidget, public CountdownWindow {
     void CloseHelp() override { m_help.Quit(); }
     void Quit() override;
 
-    /// The width that shows `title` whole in the window's title bar, as far
-    /// as the window can tell: the title in a bold font at least half as high
-    /// as the title bar, and on each side room for three buttons as wide as
-    /// the bar is high (decorations such as Qt's own on Wayland centre the
-    /// title between the buttons, so the buttons of one side take room on
-    /// both).
-    int TitleFitWidth(const QString& title) const;
-
   protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

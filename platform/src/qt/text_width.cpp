@@ -12,6 +12,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionTitleBar>
+#include <QWindow>
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -82,12 +84,18 @@ int WidthShowingTitle(const QWidget& window, const QString& title) {
     // the bar is high (the window's menu or icon, minimise, maximise, close),
     // and keeps about a button's width free on each side of the title; the
     // style's bar height and title font stand for the manager's, in bold.
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
+    // Where Qt draws the bar itself (Wayland without the compositor's
+    // decorations), the shown window's frame gives the bar's height, and the
+    // title's letters are at least half as high as the bar.
     QStyleOptionTitleBar option;
     option.initFrom(&window);
     option.text = title;
-    const int barHeight = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window);
+    int barHeight = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, &window);
+    if (const QWindow* shown = window.windowHandle())
+        barHeight = std::max(barHeight, shown->frameMargins().top());
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    font.setPixelSize(std::max(QFontInfo(font).pixelSize(), barHeight / 2));
     constexpr int kButtonsAndSpace = 4 + 2;
     return QFontMetrics(font).horizontalAdvance(title) + kButtonsAndSpace * barHeight;
 }
