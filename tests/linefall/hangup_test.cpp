@@ -429,12 +429,7 @@ TEST_F(HangUp, ALogOnAFullDiskHoldsWholeLinesOnly) {
     const auto log = m_dir / "small" / "linefall.log";
     const std::string before = std::string(4090, 'x') + "\r\n";  // its page all but full
     m_dir.Write("small/linefall.log", before);
-    {
-        std::ofstream filler(m_dir / "small" / "filler", std::ios::binary);  // every other page
-        const std::string page(4096, 'f');
-        while (filler.write(page.data(), page.size()) && filler.flush()) {
-        }
-    }
+    small.FillUp("filler");  // every other page
     const std::string ini = "[Settings]\nConnectionTypes=tun\nLogFile=" + log.string() + "\n";
     const auto full = RunLinefall(ini, {"/S:1", "/E", "/L"});
     ASSERT_TRUE(full.exited) << full.output;

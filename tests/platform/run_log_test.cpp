@@ -106,13 +106,7 @@ TEST(RunLog, ALineThatFindsNoRoomIsNotWrittenAtAll) {
     const auto file = dir / "small" / "schedule" / "schedule.log";
     FileRunLog log(file, "schedule");
     log.Record("first entry");
-    {
-        // Every page the log does not have yet is taken.
-        std::ofstream filler(dir / "small" / "filler", std::ios::binary);
-        const std::string page(4096, 'f');
-        while (filler.write(page.data(), page.size()) && filler.flush()) {
-        }
-    }
+    small.FillUp("filler");  // every page the log does not have yet
     ::testing::internal::CaptureStderr();
     log.Record(std::string(5000, 'x'));  // longer than what is left of its page
     log.Record("another entry that finds no room either, " + std::string(5000, 'y'));

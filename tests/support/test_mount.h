@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace testing_support {
@@ -37,6 +38,15 @@ class TestMount {
 
     /// Empty when mounted; else why not, for the skip.
     const std::string& Why() const { return m_why; }
+
+    /// Takes every page left in the mounted file system with the file
+    /// `name` in it, so that the next write that needs a page finds none.
+    void FillUp(const std::string& name) const {
+        std::ofstream filler(m_where / name, std::ios::binary);
+        const std::string page(4096, 'f');
+        while (filler.write(page.data(), page.size()) && filler.flush()) {
+        }
+    }
 
   private:
     TestMount(std::filesystem::path where, int result) : m_where(std::move(where)) {
