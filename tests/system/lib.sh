@@ -293,6 +293,24 @@ schedule_file() {
   printf '%s\r\n' "$@" >>"$file"
 }
 
+# due_file FILE WORD: a schedule file whose one entry, every minute from two
+# seconds on, records WORD (an entry whose time passed while the program
+# loaded comes a minute later instead of never).
+due_file() {
+  local due=$(($(date +%s) + 2))
+  schedule_file "$1" "$(line_of $due $((due + 86400)) M "$BIN/recorder $2" "$SCRATCH" 0 "$2")"
+}
+
+# refused NAME WHAT: a schedule without a display, asked to open NAME, says
+# that it is in use and ends.
+refused() {
+  timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY "$BIN/schedule" "$1" \
+    >"$SCRATCH/refused.out" 2>"$SCRATCH/refused.err"
+  cut -d' ' -f3- "$SCRATCH/refused.err" | grep -qxF "[Warning] |$1| is in use by another schedule." ||
+    fail "$2: the file was not refused: $(cat "$SCRATCH/refused.err")"
+  log "$2: refused"
+}
+
 # start_schedule FILE: starts the built schedule on FILE; sets SCHEDULE_PID,
 # SCHEDULE_WID and SCHEDULE_SHOWN (the time its window was seen; the file was
 # loaded before that).

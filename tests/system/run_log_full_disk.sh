@@ -20,8 +20,7 @@ runlog=$small/schedule/schedule.log
 # (every minute from two seconds on, so that it runs however slowly the
 # program loads), and is ended once it has.
 launch() {
-  local due=$(($(date +%s) + 2))
-  schedule_file "$SCRATCH/$1.plx" "$(line_of $due $((due + 86400)) M "$BIN/recorder $1" "$SCRATCH" 0 "$1")"
+  due_file "$SCRATCH/$1.plx" "$1"
   "$BIN/schedule" "$SCRATCH/$1.plx" >"$SCRATCH/$1.out" 2>"$SCRATCH/$1.err" &
   local pid=$!
   started $pid

@@ -12,14 +12,6 @@ source "$(dirname "$0")/lib.sh"
 unset DISPLAY WAYLAND_DISPLAY
 export TK_RECORD_FILE=$SCRATCH/records.txt
 
-# due_file FILE WORD: a schedule file whose one entry, every minute from two
-# seconds on, records WORD (an entry whose time passed while the program
-# loaded comes a minute later instead of never).
-due_file() {
-  local due=$(($(date +%s) + 2))
-  schedule_file "$1" "$(line_of $due $((due + 86400)) M "$BIN/recorder $2" "$SCRATCH" 0 "$2")"
-}
-
 # headless NAME FILE [ENV...]: starts schedule on FILE without a display,
 # its output in $SCRATCH/NAME.err; sets PID.
 headless() {
@@ -40,9 +32,7 @@ first=$PID
 ran first || fail "the entry did not run: $(cat "$SCRATCH/first.err")"
 ls "$XDG_STATE_HOME"/schedule/locks/*.lock >/dev/null 2>&1 ||
   fail "no lock in the state folder: $(ls -R "$XDG_STATE_HOME")"
-timeout 60 "$BIN/schedule" "$SCRATCH/a.plx" >/dev/null 2>"$SCRATCH/second.err"
-grep -qF "[Warning] |$SCRATCH/a.plx| is in use by another schedule." "$SCRATCH/second.err" ||
-  fail "a second schedule was not refused: $(cat "$SCRATCH/second.err")"
+refused "$SCRATCH/a.plx" "a second schedule, the lock in the state folder"
 grep -q 'cannot be locked' "$SCRATCH/first.err" && fail "said though locked: $(cat "$SCRATCH/first.err")"
 kill "$first"
 ended "$first" 20 || fail "schedule does not end when asked"

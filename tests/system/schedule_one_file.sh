@@ -43,16 +43,6 @@ cut -d' ' -f3- "$SCRATCH/third.err" | grep -qxF "[Warning] |$link| is in use by 
   fail "no message on standard error: $(cat "$SCRATCH/third.err")"
 log "without a display the message went to standard error and the program ended with 0"
 
-# refused NAME WHAT: a schedule without a display, asked to open NAME, says
-# that it is in use and ends.
-refused() {
-  timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY "$BIN/schedule" "$1" \
-    >"$SCRATCH/refused.out" 2>"$SCRATCH/refused.err"
-  cut -d' ' -f3- "$SCRATCH/refused.err" | grep -qxF "[Warning] |$1| is in use by another schedule." ||
-    fail "$2: the file was not refused: $(cat "$SCRATCH/refused.err")"
-  log "$2: refused"
-}
-
 mkdir "$SCRATCH/elsewhere"
 ln "$file" "$SCRATCH/elsewhere/hard.plx"
 refused "$SCRATCH/elsewhere/hard.plx" "a hard link in another folder"
