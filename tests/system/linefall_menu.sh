@@ -190,9 +190,15 @@ for tray in sni xembed; do
     wait_for 5 title_matches $pid '^Linefall is OFF' || fail "$what: a click did not pause under the box"
     click_tray $tray $pid
     wait_for 5 title_matches $pid '^Linefall is ON' || fail "$what: a click did not resume under the box"
-    activate "$box"
-    keys Return
-    no_window_named '^Warning$' 10 || fail "$what: the warning box stays after Return"
+    # Return on the box; pressed again where the key went elsewhere (the
+    # click on trayer's icon can leave the focus in flux for a moment).
+    for try in 1 2 3; do
+      activate "$box"
+      keys Return
+      no_window_named '^Warning$' 5 && break
+      log "$what: the box is still there after Return (try $try)"
+      ((try < 3)) || fail "$what: the warning box stays after Return"
+    done
     wait_for 3 gone $pid && fail "$what: linefall ended although ExitWhenDone=0"
     kill $pid
     ended $pid 10 || fail "$what: linefall did not end on SIGTERM"
